@@ -1,0 +1,33 @@
+// DC motor channels A and B and their current limits.
+#pragma once
+
+#include "shell/platform/ui.h"
+
+#include <cstdint>
+
+extern std::int32_t dir1, dir2;
+extern std::int32_t voltage_dc1, voltage_dc2;
+extern std::int32_t dc_running1, dc_running2;
+extern std::int32_t brake1, brake2;
+extern std::int32_t parallel;
+extern std::int32_t current_dc1, current_dc2; // 1 low, 2 medium, 3 high
+
+int run_dc1(Event event);
+int stop_dc1(Event event);
+int run_dc2(Event event);
+int stop_dc2(Event event);
+int voltage1(Event event);
+int voltage2(Event event);
+int dir_dc1(Event event);
+int dir_dc2(Event event);
+int exit_dc_driving(Event event);
+void set_duty1();
+void set_duty2();
+void get_all_dc_controls();
+
+void setDcm1Cur();
+void setDcm2Cur();
+void send_dcm_cur(int channel_index, std::int32_t level);
+void send_ilim();
+
+void dc_bind();

@@ -1,0 +1,13 @@
+// Periodic ADC sampling from the stepper panel's timer.
+#pragma once
+
+#include "shell/platform/ui.h"
+
+#include <cstdint>
+
+extern std::int32_t time2;
+inline constexpr std::int32_t TICK_BUDGET = 17281;
+
+int timer(Event event);
+
+void sampling_bind();

@@ -1,0 +1,29 @@
+// Settings record, settings file and the load and save flows.
+#pragma once
+
+#include "shell/platform/ui.h"
+
+#include <cstdint>
+
+extern double double_array[100];
+extern std::int32_t decay, device, no_more_parallel_help, no_more_parallel_2_help;
+extern double Tmax, Tmin, tmax, tmin;
+extern std::int32_t dd;
+
+inline constexpr double SETTINGS_MARKER = 73.0;
+
+void load_file();
+void save_file();
+void load_silent_2();
+void save_silent_2();
+void load_default_2();
+void load_2();
+void save_2();
+void load_silent(Panel panel);
+void save_silent(Panel panel);
+void load_default(Panel panel);
+void load(Panel panel);
+void save(Panel panel);
+int load_default_settings(Event event);
+
+void settings_bind();

@@ -1,0 +1,24 @@
+// One gate for every callback the backends deliver. A callback that arrives
+// while another one runs (inside its pauses, acknowledge waits or popups)
+// does not run: bells are kept and run afterwards, everything else is dropped.
+#pragma once
+
+#include "roles.h"
+
+#include <functional>
+
+namespace dispatch {
+bool busy();
+// Runs `fn` unless another callback is running; returns whether it ran.
+bool run(const std::function<void()> &fn);
+// A serial notification: runs now, or once the running callback has ended.
+// Several notifications that arrive during one callback run afterwards in
+// order, up to a small bound (a bell storm cannot queue unbounded work).
+void notify(void (*fn)());
+// While a firmware transfer polls for its abort button, commits on controls
+// are recorded here instead of running.
+void begin_poll();
+bool polled(const Ctrl &c); // was a commit on `c` recorded since begin_poll?
+void end_poll();
+void record_commit(const Ctrl &c);
+} // namespace dispatch

@@ -1,0 +1,1 @@
+int headless_placeholder() { return 0; }

@@ -1,0 +1,245 @@
+// Names of the panels, menu bars, controls and menu items the program addresses.
+// Every name here is a widget's objectName in the ui/ files; a start-up check
+// and a table test make sure each one exists with the expected widget class.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+enum class Panel {
+    main,
+    stepper,
+    dc,
+    about,
+    link_failed,
+    direct_command,
+    documentation,
+    download,
+    count
+};
+
+enum class Bar { main, stepper, dc, count };
+
+// What kind of widget a control is; the backend reads and writes each kind
+// in its own way (a button's value is its checked state, and so on).
+enum class Kind {
+    button,      // QPushButton, push (commit = clicked)
+    toggle,      // QPushButton, checkable two-state button
+    check,       // QCheckBox
+    led,         // read-only indicator (QCheckBox that takes no input)
+    spin,        // QSpinBox numeric input (commit = end of edit)
+    choice,      // QComboBox (value = index + dynamic property valueBase)
+    line,        // QLineEdit text input (commit = Return)
+    text,        // QLabel text display
+    number,      // QLineEdit read-only numeric display
+    progress,    // QProgressBar
+    graph,       // QWidget placeholder that holds a chart
+    timer,       // QWidget placeholder that carries a timer's interval/enabled
+    area         // any widget used only for its geometry (link hot spot)
+};
+
+struct Ctrl {
+    Panel panel;
+    std::string_view name;
+    Kind kind;
+    constexpr bool operator==(const Ctrl &o) const { return panel == o.panel && name == o.name; }
+};
+
+struct Item {
+    Bar bar;
+    std::string_view name;
+    constexpr bool operator==(const Item &o) const { return bar == o.bar && name == o.name; }
+};
+
+namespace ctl {
+// main panel
+inline constexpr Ctrl connect{Panel::main, "connect", Kind::button};
+inline constexpr Ctrl stepper_button{Panel::main, "stepper", Kind::toggle};
+inline constexpr Ctrl dc_button{Panel::main, "dc", Kind::toggle};
+inline constexpr Ctrl com_settings{Panel::main, "com_settings", Kind::choice};
+inline constexpr Ctrl connected_led{Panel::main, "connected_led", Kind::led};
+inline constexpr Ctrl main_status{Panel::main, "status_text", Kind::text};
+inline constexpr Ctrl main_echo{Panel::main, "command_echo", Kind::text};
+inline constexpr Ctrl revision_display{Panel::main, "revision_display", Kind::text};
+inline constexpr Ctrl main_version{Panel::main, "version_text", Kind::text};
+inline constexpr Ctrl link_hotspot{Panel::main, "link_hotspot", Kind::area};
+inline constexpr Ctrl exit_all{Panel::main, "exit_all", Kind::button};
+inline constexpr Ctrl fw_upgrade{Panel::main, "fw_upgrade", Kind::button};
+inline constexpr Ctrl load_default_settings{Panel::main, "load_default_settings", Kind::button};
+inline constexpr Ctrl help_beginning{Panel::main, "help_beginning", Kind::button};
+
+// stepper panel
+inline constexpr Ctrl half_step_sel{Panel::stepper, "half_step_sel", Kind::toggle};
+inline constexpr Ctrl full_step_sel{Panel::stepper, "full_step_sel", Kind::toggle};
+inline constexpr Ctrl direction_selection{Panel::stepper, "direction_selection", Kind::choice};
+inline constexpr Ctrl acceleration_rate{Panel::stepper, "acceleration_rate", Kind::spin};
+inline constexpr Ctrl running_speed{Panel::stepper, "running_speed", Kind::spin};
+inline constexpr Ctrl running_speed_label{Panel::stepper, "running_speed_label", Kind::text};
+inline constexpr Ctrl deceleration_rate{Panel::stepper, "deceleration_rate", Kind::spin};
+inline constexpr Ctrl index_loop{Panel::stepper, "index_loop", Kind::check};
+inline constexpr Ctrl accel_time_display{Panel::stepper, "accel_time_display", Kind::number};
+inline constexpr Ctrl accel_steps_display{Panel::stepper, "accel_steps_display", Kind::number};
+inline constexpr Ctrl decel_time_display{Panel::stepper, "decel_time_display", Kind::number};
+inline constexpr Ctrl decel_steps_display{Panel::stepper, "decel_steps_display", Kind::number};
+inline constexpr Ctrl run{Panel::stepper, "run", Kind::button};
+inline constexpr Ctrl stop{Panel::stepper, "stop", Kind::button};
+inline constexpr Ctrl run_index{Panel::stepper, "run_index", Kind::button};
+inline constexpr Ctrl stop_index{Panel::stepper, "stop_index", Kind::button};
+// The side button seen in speed control mode switches to indexing mode, and
+// the one seen in indexing mode switches back: each is named by its callback.
+inline constexpr Ctrl speed_side_button{Panel::stepper, "indexing", Kind::button};
+inline constexpr Ctrl indexing_side_button{Panel::stepper, "speed_mode", Kind::button};
+inline constexpr Ctrl home{Panel::stepper, "home", Kind::button};
+inline constexpr Ctrl disable{Panel::stepper, "disable", Kind::button};
+inline constexpr Ctrl exit_running{Panel::stepper, "exit_running", Kind::button};
+inline constexpr Ctrl mode_title{Panel::stepper, "mode_title", Kind::text};
+inline constexpr Ctrl run_state{Panel::stepper, "run_state", Kind::text};
+inline constexpr Ctrl move_done_led{Panel::stepper, "move_done_led", Kind::led};
+inline constexpr Ctrl stepper_status{Panel::stepper, "status_text", Kind::text};
+inline constexpr Ctrl stepper_echo{Panel::stepper, "command_echo", Kind::text};
+inline constexpr Ctrl ignore_KR4{Panel::stepper, "ignore_KR4", Kind::check};
+inline constexpr Ctrl accel_graph{Panel::stepper, "accel_graph", Kind::graph};
+inline constexpr Ctrl decel_graph{Panel::stepper, "decel_graph", Kind::graph};
+inline constexpr Ctrl timer{Panel::stepper, "timer", Kind::timer};
+inline constexpr Ctrl help_speed_and_index{Panel::stepper, "help_speed_and_index", Kind::button};
+
+inline constexpr std::array<Ctrl, 12> step_inputs{{
+    {Panel::stepper, "step_1", Kind::spin},  {Panel::stepper, "step_2", Kind::spin},
+    {Panel::stepper, "step_3", Kind::spin},  {Panel::stepper, "step_4", Kind::spin},
+    {Panel::stepper, "step_5", Kind::spin},  {Panel::stepper, "step_6", Kind::spin},
+    {Panel::stepper, "step_7", Kind::spin},  {Panel::stepper, "step_8", Kind::spin},
+    {Panel::stepper, "step_9", Kind::spin},  {Panel::stepper, "step_10", Kind::spin},
+    {Panel::stepper, "step_11", Kind::spin}, {Panel::stepper, "step_12", Kind::spin},
+}};
+inline constexpr std::array<Ctrl, 12> wait_inputs{{
+    {Panel::stepper, "wait_1", Kind::spin},  {Panel::stepper, "wait_2", Kind::spin},
+    {Panel::stepper, "wait_3", Kind::spin},  {Panel::stepper, "wait_4", Kind::spin},
+    {Panel::stepper, "wait_5", Kind::spin},  {Panel::stepper, "wait_6", Kind::spin},
+    {Panel::stepper, "wait_7", Kind::spin},  {Panel::stepper, "wait_8", Kind::spin},
+    {Panel::stepper, "wait_9", Kind::spin},  {Panel::stepper, "wait_10", Kind::spin},
+    {Panel::stepper, "wait_11", Kind::spin}, {Panel::stepper, "wait_12", Kind::spin},
+}};
+
+// Items shown only in one operating mode (titles and captions around the
+// graphs and the move table).
+inline constexpr std::array<Ctrl, 2> speed_mode_only{{
+    {Panel::stepper, "speed_only_title", Kind::text},
+    {Panel::stepper, "speed_only_legend", Kind::text},
+}};
+inline constexpr std::array<Ctrl, 3> indexing_mode_only{{
+    {Panel::stepper, "index_only_title", Kind::text},
+    {Panel::stepper, "index_only_steps_header", Kind::text},
+    {Panel::stepper, "index_only_wait_header", Kind::text},
+}};
+inline constexpr std::array<Ctrl, 5> debug_displays{{
+    {Panel::stepper, "debug_display_1", Kind::number},
+    {Panel::stepper, "debug_display_2", Kind::number},
+    {Panel::stepper, "debug_display_3", Kind::number},
+    {Panel::stepper, "debug_display_4", Kind::number},
+    {Panel::stepper, "debug_display_5", Kind::number},
+}};
+
+// phase current buttons, [phase][level]: phases acceleration, running,
+// deceleration, holding; levels zero, low, medium, high
+inline constexpr std::array<std::array<Ctrl, 4>, 4> torque_buttons{{
+    {{{Panel::stepper, "acc_cur_zero_sel", Kind::toggle},
+      {Panel::stepper, "acc_cur_low_sel", Kind::toggle},
+      {Panel::stepper, "acc_cur_med_sel", Kind::toggle},
+      {Panel::stepper, "acc_cur_hi_sel", Kind::toggle}}},
+    {{{Panel::stepper, "run_cur_zero_sel", Kind::toggle},
+      {Panel::stepper, "run_cur_low_sel", Kind::toggle},
+      {Panel::stepper, "run_cur_med_sel", Kind::toggle},
+      {Panel::stepper, "run_cur_hi_sel", Kind::toggle}}},
+    {{{Panel::stepper, "dec_cur_zero_sel", Kind::toggle},
+      {Panel::stepper, "dec_cur_low_sel", Kind::toggle},
+      {Panel::stepper, "dec_cur_med_sel", Kind::toggle},
+      {Panel::stepper, "dec_cur_hi_sel", Kind::toggle}}},
+    {{{Panel::stepper, "hol_cur_zero_sel", Kind::toggle},
+      {Panel::stepper, "hol_cur_low_sel", Kind::toggle},
+      {Panel::stepper, "hol_cur_med_sel", Kind::toggle},
+      {Panel::stepper, "hol_cur_hi_sel", Kind::toggle}}},
+}};
+
+// DC panel
+inline constexpr Ctrl dir_dc1{Panel::dc, "dir_dc1", Kind::choice};
+inline constexpr Ctrl dir_dc2{Panel::dc, "dir_dc2", Kind::choice};
+inline constexpr Ctrl voltage1{Panel::dc, "voltage1", Kind::spin};
+inline constexpr Ctrl voltage2{Panel::dc, "voltage2", Kind::spin};
+inline constexpr Ctrl run_dc1{Panel::dc, "run_dc1", Kind::button};
+inline constexpr Ctrl stop_dc1{Panel::dc, "stop_dc1", Kind::button};
+inline constexpr Ctrl run_dc2{Panel::dc, "run_dc2", Kind::button};
+inline constexpr Ctrl stop_dc2{Panel::dc, "stop_dc2", Kind::button};
+inline constexpr Ctrl exit_dc_driving{Panel::dc, "exit_dc_driving", Kind::button};
+inline constexpr Ctrl dc_status{Panel::dc, "status_text", Kind::text};
+inline constexpr Ctrl dc_echo{Panel::dc, "command_echo", Kind::text};
+inline constexpr Ctrl help_dc_running{Panel::dc, "help_dc_running", Kind::button};
+// DC current limit buttons, [channel][level]: levels low, medium, high
+inline constexpr std::array<std::array<Ctrl, 3>, 2> dc_current_buttons{{
+    {{{Panel::dc, "dcm1_cur_low", Kind::toggle},
+      {Panel::dc, "dcm1_cur_med", Kind::toggle},
+      {Panel::dc, "dcm1_cur_hi", Kind::toggle}}},
+    {{{Panel::dc, "dcm2_cur_low", Kind::toggle},
+      {Panel::dc, "dcm2_cur_med", Kind::toggle},
+      {Panel::dc, "dcm2_cur_hi", Kind::toggle}}},
+}};
+
+// about panel
+inline constexpr Ctrl about_version{Panel::about, "version_text", Kind::text};
+inline constexpr Ctrl web{Panel::about, "web", Kind::button};
+inline constexpr Ctrl about_exit{Panel::about, "about_exit", Kind::button};
+
+// link failure panel
+inline constexpr Ctrl close_com_failed{Panel::link_failed, "close_com_failed", Kind::button};
+inline constexpr Ctrl failure_text{Panel::link_failed, "failure_text", Kind::text};
+inline constexpr Ctrl failure_reason{Panel::link_failed, "failure_reason", Kind::text};
+
+// direct command panel: the text box commits on Return
+inline constexpr Ctrl send_direct_command{Panel::direct_command, "send_direct_command", Kind::line};
+inline constexpr Ctrl close_direct_command{Panel::direct_command, "close_direct_command", Kind::button};
+
+// documentation panel
+inline constexpr Ctrl document_selector{Panel::documentation, "document_selector", Kind::choice};
+inline constexpr Ctrl show_document{Panel::documentation, "show_document", Kind::button};
+inline constexpr Ctrl close_documentation{Panel::documentation, "close_documentation", Kind::button};
+
+// download panel
+inline constexpr Ctrl progress_bar{Panel::download, "progress_bar", Kind::progress};
+inline constexpr Ctrl firmware_description{Panel::download, "firmware_description", Kind::text};
+inline constexpr Ctrl abort_download{Panel::download, "abort", Kind::button};
+
+// The three status texts and command echoes, in the order they are updated.
+inline constexpr std::array<Ctrl, 3> status_texts{{stepper_status, main_status, dc_status}};
+inline constexpr std::array<Ctrl, 3> command_echoes{{main_echo, stepper_echo, dc_echo}};
+} // namespace ctl
+
+namespace item {
+// on every bar (index by Bar)
+constexpr Item com_settings_menu(Bar bar, int n)
+{
+    constexpr std::array<std::string_view, 4> names{"com_settings_menu_1", "com_settings_menu_2",
+                                                    "com_settings_menu_3", "com_settings_menu_4"};
+    return {bar, names[static_cast<std::size_t>(n - 1)]};
+}
+constexpr Item expert_mode(Bar bar) { return {bar, "expert_mode"}; }
+constexpr Item exit_program(Bar bar) { return {bar, "exit_all_2"}; }
+constexpr Item about(Bar bar) { return {bar, "about"}; }
+constexpr Item direct_command(Bar bar) { return {bar, "direct_command"}; }
+constexpr Item firmware_up_menu(Bar bar) { return {bar, "firmware_up_menu"}; }
+constexpr Item load_silent(Bar bar) { return {bar, "load_silent"}; }
+constexpr Item save_silent(Bar bar) { return {bar, "save_silent"}; }
+constexpr Item load_default(Bar bar) { return {bar, "load_default"}; }
+constexpr Item load(Bar bar) { return {bar, "load"}; }
+constexpr Item save(Bar bar) { return {bar, "save"}; }
+constexpr Item devices_menu(Bar bar) { return {bar, "devices_menu"}; }
+
+// main bar only
+inline constexpr Item stepper_menu{Bar::main, "stepper_menu"};
+inline constexpr Item dc_menu{Bar::main, "dc_menu"};
+inline constexpr Item demo{Bar::main, "demo"};
+inline constexpr Item speed_mode_menu{Bar::main, "speed_mode_menu"};
+inline constexpr Item indexing_mode_menu{Bar::main, "indexing_mode_menu"};
+inline constexpr Item ports_dialog{Bar::main, "ports_dialog"};
+
+// stepper and DC bars: close the panel that carries the bar
+constexpr Item exit_panel(Bar bar) { return {bar, "exit_2"}; }
+} // namespace item

@@ -1,0 +1,35 @@
+// Serial ports COM1..COM4 by number. Received bytes collect in an input queue
+// in the background; reads take from it and never block past the time-out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace serial {
+// Opens COMn at 9600 8N1, raw, 512-byte queues. Failure is not returned:
+// the port then behaves as not open (writes dropped, reads time out).
+void open(int port);
+void set_timeout(int port, double seconds);
+void flush_input(int port);
+void write(int port, const char *data, int count);
+void write_byte(int port, std::uint8_t byte);
+// Next byte, or -1 when none arrives within the time-out or the port is not open.
+int read_byte(int port);
+// Up to `count` bytes within the time-out: the number read (0 allowed), or
+// negative when the port is not open.
+int read(int port, char *buffer, int count);
+void close(int port);
+bool is_open(int port);
+
+// Calls `cb` on the UI thread for every bell byte 0x07 that arrives while the
+// watch is installed. Counting happens on arrival, so a bell received during
+// a pause or an exchange is delivered afterwards; the byte stays in the queue.
+using BellCallback = void (*)();
+void watch_bell(int port, BellCallback cb);
+void unwatch_bell(int port);
+
+// Why the last open of the port failed, in one line; empty when it opened.
+std::string open_failure(int port);
+// The device path COMn maps to.
+std::string device_path(int port);
+} // namespace serial

@@ -1,0 +1,84 @@
+// Panels, controls and menu bars by role. Setting a value from the program
+// never runs the control's callback.
+#pragma once
+
+#include "roles.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What reached a callback. Control callbacks act on `commit` unless their
+// owner says otherwise; everything else is `other`.
+enum class Event { commit, timer_tick, key_press, other };
+
+using ControlCallback = int (*)(Event event);
+using MenuCallback = void (*)(Panel panel); // the panel that carries the bar
+using KeyCallback = int (*)(Event event, int key);
+
+enum class Pointer { ordinary, pointing_hand };
+
+namespace ui {
+// Start-up: initialise the toolkit, load each panel and menu bar from
+// "Gyrovan.uir" beside the program. A panel that cannot be loaded gives false.
+bool init();
+bool load_panel(Panel p);
+bool load_bar(Bar b);
+// The main callback sees pointer movement over the panels (never idle spins).
+void install_main_callback(ControlCallback cb);
+
+// Callbacks are bound once at start, before the event loop runs.
+void bind(const Ctrl &c, ControlCallback cb);
+void bind(const Item &i, MenuCallback cb);
+void bind_keys(Panel p, KeyCallback cb);
+
+// Values. For toggles, checks and LEDs the value is 0 or 1; for choices the
+// index plus the control's value base; numbers show doubles.
+int get_int(const Ctrl &c);
+void set_int(const Ctrl &c, int value);
+double get_double(const Ctrl &c);
+void set_double(const Ctrl &c, double value);
+std::string get_text(const Ctrl &c);
+void set_text(const Ctrl &c, std::string_view text);
+
+// Attributes.
+void set_dimmed(const Ctrl &c, bool dimmed);
+bool dimmed(const Ctrl &c);
+void set_visible(const Ctrl &c, bool visible);
+bool visible(const Ctrl &c);
+void set_text_color(const Ctrl &c, std::uint32_t rgb);
+void set_highlight(const Ctrl &c, bool on);
+void set_maximum(const Ctrl &c, int maximum);
+int maximum(const Ctrl &c);
+void set_focus(const Ctrl &c);
+void set_tooltip(const Ctrl &c, std::string_view text);
+
+// Panels.
+void display_panel(Panel p);
+void hide_panel(Panel p);
+bool panel_visible(Panel p);
+Panel active_panel(); // Panel::count when none of ours is active
+
+// Menu bars and items.
+void set_bar_dimmed(Bar b, bool dimmed);
+bool bar_dimmed(Bar b);
+void set_checked(const Item &i, bool checked);
+bool checked(const Item &i);
+
+// Pointer and cursor.
+void pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height);
+void set_pointer(Pointer p);
+void set_wait_cursor(bool on);
+
+// Graphs: remove every curve, then add 100-point curves in order.
+void clear_graph(const Ctrl &graph);
+void plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb);
+
+// Timers (a timer control's ticks call its bound callback with timer_tick).
+void set_timer_enabled(const Ctrl &timer, bool enabled);
+bool timer_enabled(const Ctrl &timer);
+
+// Event loop.
+void run_event_loop();
+void quit_event_loop();
+} // namespace ui

@@ -1,0 +1,49 @@
+// Application shell: start-up and exit, motor type, port and option menus.
+#pragma once
+
+#include "shell/platform/ui.h"
+
+#include <cstdint>
+
+// version text shown on the main and about panels
+inline constexpr const char *VERSION_TEXT = "2.0";
+extern char path[1000];
+
+// start-up and exit; run_program returns the process's exit status
+int run_program();
+void exit_Gyrovan();
+int exit_all(Event event);
+void exit_all_2(Panel panel);
+void exit_2(Panel panel);
+
+// motor type
+extern std::int32_t motor;
+int stepper(Event event);
+int dc(Event event);
+void stepper_menu(Panel panel);
+void dc_menu(Panel panel);
+void stepper_2();
+void dc_2();
+
+// port and option menus
+extern std::int32_t expert;
+int com_settings(Event event);
+void com_settings_menu_1(Panel panel);
+void com_settings_menu_2(Panel panel);
+void com_settings_menu_3(Panel panel);
+void com_settings_menu_4(Panel panel);
+void com_settings_2(int port);
+void check_port_menu(int port);
+void expert_mode(Panel panel);
+void demo(Panel panel);
+int ignore_KR4(Event event);
+inline constexpr int DEBUG_REVEAL_KEY = 0x20800;
+int debug(Event event, int key);
+int MainCallBack(Event event);
+void about(Panel panel);
+int about_exit(Event event);
+int close_com_failed(Event event);
+void speed_mode_menu(Panel panel);
+void indexing_mode_menu(Panel panel);
+
+void shell_bind();

@@ -1,0 +1,78 @@
+// Stepper motor control: parameters, current levels, plots, modes, sequencer.
+#pragma once
+
+#include "shell/platform/ui.h"
+
+#include <cstdint>
+
+// motion parameters
+extern std::int32_t stepping_mode; // 0 full step, 2 half step
+extern std::int32_t direction;     // 1 forward, else reverse
+extern std::int32_t accel_rate;
+extern std::int32_t speed;
+extern std::int32_t decel_rate;
+extern double accel_time;
+extern double decel_time;
+extern std::int32_t acc_steps;
+extern std::int32_t dec_steps;
+
+void get_all_controls();
+void setStepMode();
+void get_cross_lock_selectors();
+int half_step_sel(Event event);
+int full_step_sel(Event event);
+int direction_selection(Event event);
+int acceleration_rate(Event event);
+int running_speed(Event event);
+int deceleration_rate(Event event);
+int steps_and_wait(Event event);
+
+// phase current levels
+extern std::int32_t accel_torque;
+extern std::int32_t running_torque;
+extern std::int32_t decel_torque;
+extern std::int32_t holding_torque;
+void setTorq(char phase);
+void send_tork(int phase_index, std::int32_t level);
+
+// profile plots
+extern double accel_graph[100];
+extern double torque_accel_graph[100];
+extern double decel_graph[100];
+extern double torque_decel_graph[100];
+void refresh_graph();
+
+// operating modes and run control
+extern std::int32_t mode; // 0 speed control, 1 indexing
+void reinitialise_if_needed();
+void indexing_m();
+void speed_m();
+int indexing(Event event);
+int speed_mode(Event event);
+int run(Event event);
+int stop(Event event);
+void stop2();
+int home(Event event);
+int disable(Event event);
+int exit_running(Event event);
+void send_all_data();
+void stop_current_mode();
+
+// indexed move sequencer
+extern std::int32_t steps[100];
+extern std::int32_t wait[100];
+extern std::int32_t index_looped;
+extern std::int32_t step_number;
+extern std::int32_t first_step;
+extern std::int32_t old_wait;
+int run_index(Event event);
+int stop_index(Event event);
+void stop_index_2();
+void bell_received();
+void bell_received_2();
+int index_loop(Event event);
+void index_loop_2();
+
+// callbacks of the parameters and current levels, and of the run controls
+void stepper_bind();
+void run_control_bind();
