@@ -78,6 +78,11 @@ void plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rg
 void set_timer_enabled(const Ctrl &timer, bool enabled);
 bool timer_enabled(const Ctrl &timer);
 
+// Delivers pending user input without waiting. Used by a long transfer
+// that polls for its abort button: commits only get recorded meanwhile
+// (dispatch::polled), no callback runs.
+void poll_input();
+
 // Event loop.
 void run_event_loop();
 void quit_event_loop();
