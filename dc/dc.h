@@ -29,5 +29,12 @@ void setDcm1Cur();
 void setDcm2Cur();
 void send_dcm_cur(int channel_index, std::int32_t level);
 void send_ilim();
+// current limit buttons
+int dcm1_cur_low(Event event);
+int dcm1_cur_med(Event event);
+int dcm1_cur_hi(Event event);
+int dcm2_cur_low(Event event);
+int dcm2_cur_med(Event event);
+int dcm2_cur_hi(Event event);
 
 void dc_bind();

@@ -1,0 +1,174 @@
+// DC channels A and B: run, stop, duty (direction and voltage) and leaving the DC panel.
+#include "dc/dc.h"
+
+#include "link/link.h"
+#include "shell/platform/ui.h"
+
+std::int32_t dir1, dir2;
+std::int32_t voltage_dc1, voltage_dc2;
+std::int32_t dc_running1, dc_running2;
+std::int32_t brake1, brake2;
+std::int32_t parallel;
+
+namespace {
+void set_menu_bars_dimmed(bool dimmed)
+{
+    ui::set_bar_dimmed(Bar::main, dimmed);
+    ui::set_bar_dimmed(Bar::stepper, dimmed);
+    ui::set_bar_dimmed(Bar::dc, dimmed);
+}
+
+void set_motor_type_buttons_dimmed(bool dimmed)
+{
+    ui::set_dimmed(ctl::stepper_button, dimmed);
+    ui::set_dimmed(ctl::dc_button, dimmed);
+}
+
+// A channel's run and stop buttons show its state: only one of them is usable.
+void show_running(const Ctrl &run_button, const Ctrl &stop_button, bool running)
+{
+    ui::set_dimmed(run_button, running);
+    ui::set_dimmed(stop_button, !running);
+}
+
+// Run dims every menu bar and the motor type buttons, so nothing else can
+// take the board while a channel turns.
+void begin_run(const Ctrl &run_button, const Ctrl &stop_button)
+{
+    set_menu_bars_dimmed(true);
+    set_motor_type_buttons_dimmed(true);
+    show_running(run_button, stop_button, true);
+}
+
+// The menu bars come back only when the other channel is stopped too, unless
+// the two channels are driven as one.
+void end_run(const Ctrl &other_run_button, const Ctrl &run_button, const Ctrl &stop_button)
+{
+    if (!ui::dimmed(other_run_button) || parallel == 1)
+        set_menu_bars_dimmed(false);
+    show_running(run_button, stop_button, false);
+}
+} // namespace
+
+void set_duty1()
+{
+    dir1 = ui::get_int(ctl::dir_dc1);
+    voltage_dc1 = ui::get_int(ctl::voltage1);
+    tx_cmd_arg("dira ", dir1);
+    tx_cmd_arg("dca ", voltage_dc1);
+}
+
+void set_duty2()
+{
+    dir2 = ui::get_int(ctl::dir_dc2);
+    voltage_dc2 = ui::get_int(ctl::voltage2);
+    tx_cmd_arg("dirb ", dir2);
+    tx_cmd_arg("dcb ", voltage_dc2);
+}
+
+void get_all_dc_controls()
+{
+    dir1 = ui::get_int(ctl::dir_dc1);
+    dir2 = ui::get_int(ctl::dir_dc2);
+    voltage_dc1 = ui::get_int(ctl::voltage1);
+    voltage_dc2 = ui::get_int(ctl::voltage2);
+}
+
+int run_dc1(Event event)
+{
+    if (event != Event::commit)
+        return 0;
+    begin_run(ctl::run_dc1, ctl::stop_dc1);
+    set_duty1();
+    send_ilim();
+    dc_running1 = 1;
+    tx_cmd("ona");
+    ui::set_focus(ctl::stop_dc1);
+    return 0;
+}
+
+// Channel B sends its current limits before its duty, unlike channel A.
+int run_dc2(Event event)
+{
+    if (event != Event::commit)
+        return 0;
+    begin_run(ctl::run_dc2, ctl::stop_dc2);
+    send_ilim();
+    set_duty2();
+    dc_running2 = 1;
+    tx_cmd("onb");
+    ui::set_focus(ctl::stop_dc2);
+    return 0;
+}
+
+int stop_dc1(Event event)
+{
+    if (event != Event::commit)
+        return 0;
+    end_run(ctl::run_dc2, ctl::run_dc1, ctl::stop_dc1);
+    dc_running1 = 0;
+    brake1 = 0;
+    tx_cmd("offa");
+    ui::set_focus(ctl::run_dc1);
+    return 0;
+}
+
+int stop_dc2(Event event)
+{
+    if (event != Event::commit)
+        return 0;
+    end_run(ctl::run_dc1, ctl::run_dc2, ctl::stop_dc2);
+    dc_running2 = 0;
+    brake2 = 0;
+    tx_cmd("offb");
+    ui::set_focus(ctl::run_dc2);
+    return 0;
+}
+
+// A new voltage reaches the board at once, running or not.
+int voltage1(Event event)
+{
+    if (event == Event::commit)
+        set_duty1();
+    return 0;
+}
+
+int voltage2(Event event)
+{
+    if (event == Event::commit)
+        set_duty2();
+    return 0;
+}
+
+// A direction change of a stopped channel waits for the next run.
+int dir_dc1(Event event)
+{
+    if (event == Event::commit && dc_running1 != 0)
+        set_duty1();
+    return 0;
+}
+
+int dir_dc2(Event event)
+{
+    if (event == Event::commit && dc_running2 != 0)
+        set_duty2();
+    return 0;
+}
+
+int exit_dc_driving(Event event)
+{
+    if (event != Event::commit)
+        return 0;
+    set_menu_bars_dimmed(false);
+    show_running(ctl::run_dc1, ctl::stop_dc1, false);
+    show_running(ctl::run_dc2, ctl::stop_dc2, false);
+    ui::hide_panel(Panel::dc);
+    // With the stepper panel up, the stepper side decides about the motor type buttons.
+    if (!ui::panel_visible(Panel::stepper))
+        set_motor_type_buttons_dimmed(false);
+    dc_running1 = 0;
+    dc_running2 = 0;
+    tx_cmd("offa");
+    tx_cmd("offb");
+    return 0;
+}
