@@ -34,6 +34,22 @@ extern std::int32_t decel_torque;
 extern std::int32_t holding_torque;
 void setTorq(char phase);
 void send_tork(int phase_index, std::int32_t level);
+int acc_cur_zero_sel(Event event);
+int acc_cur_low_sel(Event event);
+int acc_cur_med_sel(Event event);
+int acc_cur_hi_sel(Event event);
+int run_cur_zero_sel(Event event);
+int run_cur_low_sel(Event event);
+int run_cur_med_sel(Event event);
+int run_cur_hi_sel(Event event);
+int dec_cur_zero_sel(Event event);
+int dec_cur_low_sel(Event event);
+int dec_cur_med_sel(Event event);
+int dec_cur_hi_sel(Event event);
+int hol_cur_zero_sel(Event event);
+int hol_cur_low_sel(Event event);
+int hol_cur_med_sel(Event event);
+int hol_cur_hi_sel(Event event);
 
 // profile plots
 extern double accel_graph[100];

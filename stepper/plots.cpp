@@ -1,0 +1,96 @@
+// Speed and current profile plots: the first and the last second of a move, 100 points each.
+#include "stepper/stepper.h"
+
+#include <cmath>
+#include <cstdint>
+
+double accel_graph[100];
+double torque_accel_graph[100];
+double decel_graph[100];
+double torque_decel_graph[100];
+
+namespace {
+
+constexpr int points = 100;
+constexpr std::uint32_t speed_colour = 0x0000FF;
+constexpr std::uint32_t current_colour = 0xFF0000;
+
+// A rate of 0 makes a time infinite. Such a ramp is drawn as one of this
+// many points: far longer than the graph, so it stays near standstill over
+// all 100 points, and small enough that every count is a plain integer.
+constexpr double longest_ramp = 1e6;
+
+// Points of a ramp of `time` seconds (one point a hundredth of a second),
+// rounded to nearest with halves away from zero. NaN and negative times
+// (rates below 0) give no ramp; a non-finite double is never converted.
+std::int64_t ramp_points(double time)
+{
+    const double exact = 100.0 * time / 1.0;
+    if (std::isnan(exact) || exact <= 0.0)
+        return 0;
+    if (exact >= longest_ramp)
+        return static_cast<std::int64_t>(longest_ramp);
+    return std::llround(exact);
+}
+
+// Height of a current level on the speed scale: 0, 3300, 6600 or 10000.
+// 64-bit intermediates keep a level that slipped in from a settings file
+// from overflowing; for 0 to 3 the result is the same as in 32 bits.
+double height(std::int32_t level)
+{
+    const std::int64_t l = level;
+    return static_cast<double>(10000 * (l * 100 / 3) / 100);
+}
+
+// (i + 1) × speed and (100 - i) × speed are taken in 64 bits: the running
+// speed input stops at 10000, but a settings file can load any 32-bit speed.
+void fill_accel(std::int64_t ramp)
+{
+    const std::int64_t s = speed;
+    int i = 0;
+    for (; i < ramp && i < points; ++i) {
+        accel_graph[i] = static_cast<double>((i + 1) * s / ramp + 1);
+        torque_accel_graph[i] = height(accel_torque);
+    }
+    for (; i < points; ++i) {
+        accel_graph[i] = static_cast<double>(speed);
+        torque_accel_graph[i] = height(running_torque);
+    }
+}
+
+// The ramp is aligned to the end of the graph; when it is longer than the
+// graph only its last 100 points show, each still divided by the full length.
+void fill_decel(std::int64_t ramp)
+{
+    const std::int64_t s = speed;
+    const std::int64_t shown = ramp > points ? points : ramp;
+    int i = 0;
+    for (; i < points - shown; ++i) {
+        decel_graph[i] = static_cast<double>(speed);
+        torque_decel_graph[i] = height(running_torque);
+    }
+    for (; i < points; ++i) {
+        decel_graph[i] = static_cast<double>((points - i) * s / ramp + 1);
+        torque_decel_graph[i] = height(decel_torque);
+    }
+}
+
+void draw(const Ctrl &graph, const double *speeds, const double *currents)
+{
+    ui::clear_graph(graph);
+    ui::plot_y(graph, speeds, points, speed_colour);
+    ui::plot_y(graph, currents, points, current_colour);
+}
+
+} // namespace
+
+void refresh_graph()
+{
+    get_all_controls();
+
+    fill_accel(ramp_points(accel_time));
+    draw(ctl::accel_graph, accel_graph, torque_accel_graph);
+
+    fill_decel(ramp_points(decel_time));
+    draw(ctl::decel_graph, decel_graph, torque_decel_graph);
+}
