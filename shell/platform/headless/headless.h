@@ -50,6 +50,13 @@ bool select(const Item &i);
 bool key(Panel p, int key_value);
 bool is_bound(const Ctrl &c);
 bool is_bound(const Item &i);
+bool is_bound_keys(Panel p);
+// Fires a timer control's tick, only while the timer is enabled.
+bool tick(const Ctrl &timer);
+// The main callback installed at start (nullptr when none), and one event
+// delivered to it through the gate.
+ControlCallback main_callback();
+bool main_event(Event event = Event::other);
 
 // Panels, bars, items.
 bool panel_visible(Panel p);
@@ -73,6 +80,11 @@ const std::vector<Curve> &curves(const Ctrl &graph);
 // Start-up failures.
 void fail_init();
 void fail_panel_load(Panel p);
+// What start-up did: whether ui::init() succeeded, and every panel and bar
+// load asked for, in order (a failing load included).
+bool init_called();
+const std::vector<Panel> &panel_loads_seen();
+const std::vector<Bar> &bar_loads_seen();
 
 // The event loop: run_event_loop() calls this script (if set) and returns
 // when it returns or when quit_event_loop() was called.
@@ -125,7 +137,10 @@ struct Board {
     double bell_delay = -1;        // seconds from "m " to the bell byte (-1: none)
     int sample = 0x5A;             // the byte sent after acknowledging "adc 1"
     // loader mode after "ud": every CR-ended line is acknowledged (or not, after
-    // loader_fail_after lines); an empty line ends it.
+    // loader_fail_after lines); an empty line after an image line ends it (an
+    // empty first line is acknowledged like any line). silent and wrong_byte
+    // apply here too; fail_after counts command lines only. Follow-up bytes
+    // (revision, sample, bell, loader mode) come only after a proper 0x06.
     int loader_fail_after = -1;
 };
 Board &board();
@@ -140,8 +155,16 @@ void inject(double at, const std::string &bytes);
 // The port number the program last opened, and the time-out last set.
 int opened_port();
 double timeout();
-// Makes opening the port fail (the port behaves as not open) with this reason.
+// Makes every later opening fail (the port behaves as not open) with this
+// reason, until allow_open().
 void fail_open(const std::string &reason);
+void allow_open();
+// Bytes waiting in the input queue of the board's port.
+std::string queued_bytes();
+// Whether the board is in loader mode (between "ud" and the image's empty
+// line), and whether it has received a whole image since reset().
+bool board_in_loader();
+bool board_image_loaded();
 
 // ---- launcher -------------------------------------------------------------
 struct Launch {

@@ -1,1 +1,0 @@
-int headless_placeholder() { return 0; }

@@ -1,0 +1,16 @@
+// Puts every part of the headless backend back to a fresh start.
+#include "shell/platform/headless/headless.h"
+#include "shell/platform/headless/internal.h"
+
+namespace headless {
+void reset()
+{
+    detail::reset_controls();
+    detail::reset_popups();
+    detail::reset_clock();
+    detail::reset_serial();
+    detail::reset_board();
+    detail::reset_launches();
+    detail::reset_files();
+}
+} // namespace headless
