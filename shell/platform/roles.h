@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 enum class Panel {
@@ -50,6 +51,24 @@ struct Item {
     std::string_view name;
     constexpr bool operator==(const Item &o) const { return bar == o.bar && name == o.name; }
 };
+
+namespace roles_detail {
+// Concatenates fixed lists into one, so the full lists below stay in step
+// with the named constants they are made of.
+template <typename T, std::size_t... N>
+constexpr std::array<T, (N + ...)> join(const std::array<T, N> &...parts)
+{
+    std::array<T, (N + ...)> all{};
+    std::size_t at = 0;
+    (
+        [&] {
+            for (const T &x : parts)
+                all[at++] = x;
+        }(),
+        ...);
+    return all;
+}
+} // namespace roles_detail
 
 namespace ctl {
 // main panel
@@ -210,6 +229,27 @@ inline constexpr Ctrl abort_download{Panel::download, "abort", Kind::button};
 // The three status texts and command echoes, in the order they are updated.
 inline constexpr std::array<Ctrl, 3> status_texts{{stepper_status, main_status, dc_status}};
 inline constexpr std::array<Ctrl, 3> command_echoes{{main_echo, stepper_echo, dc_echo}};
+
+// Every control named above, once: what the start-up check and the binding
+// table test walk.
+inline constexpr auto all_controls = roles_detail::join(
+    std::array{connect, stepper_button, dc_button, com_settings, connected_led, main_status,
+               main_echo, revision_display, main_version, link_hotspot, exit_all, fw_upgrade,
+               load_default_settings, help_beginning},
+    std::array{half_step_sel, full_step_sel, direction_selection, acceleration_rate,
+               running_speed, running_speed_label, deceleration_rate, index_loop,
+               accel_time_display, accel_steps_display, decel_time_display, decel_steps_display,
+               run, stop, run_index, stop_index, speed_side_button, indexing_side_button, home,
+               disable, exit_running, mode_title, run_state, move_done_led, stepper_status,
+               stepper_echo, ignore_KR4, accel_graph, decel_graph, timer, help_speed_and_index},
+    step_inputs, wait_inputs, speed_mode_only, indexing_mode_only, debug_displays,
+    torque_buttons[0], torque_buttons[1], torque_buttons[2], torque_buttons[3],
+    std::array{dir_dc1, dir_dc2, voltage1, voltage2, run_dc1, stop_dc1, run_dc2, stop_dc2,
+               exit_dc_driving, dc_status, dc_echo, help_dc_running},
+    dc_current_buttons[0], dc_current_buttons[1],
+    std::array{about_version, web, about_exit, close_com_failed, failure_text, failure_reason,
+               send_direct_command, close_direct_command, document_selector, show_document,
+               close_documentation, progress_bar, firmware_description, abort_download});
 } // namespace ctl
 
 namespace item {
@@ -242,4 +282,21 @@ inline constexpr Item ports_dialog{Bar::main, "ports_dialog"};
 
 // stepper and DC bars: close the panel that carries the bar
 constexpr Item exit_panel(Bar bar) { return {bar, "exit_2"}; }
+
+// The items every bar carries.
+constexpr std::array<Item, 15> common_items(Bar bar)
+{
+    return {{load_silent(bar), load(bar), load_default(bar), save_silent(bar), save(bar),
+             exit_program(bar), com_settings_menu(bar, 1), com_settings_menu(bar, 2),
+             com_settings_menu(bar, 3), com_settings_menu(bar, 4), direct_command(bar),
+             expert_mode(bar), firmware_up_menu(bar), devices_menu(bar), about(bar)}};
+}
+
+// Every item of every bar, once: what the start-up check and the binding
+// table test walk.
+inline constexpr auto all_items = roles_detail::join(
+    common_items(Bar::main),
+    std::array{stepper_menu, dc_menu, demo, speed_mode_menu, indexing_mode_menu, ports_dialog},
+    common_items(Bar::stepper), std::array{exit_panel(Bar::stepper)}, common_items(Bar::dc),
+    std::array{exit_panel(Bar::dc)});
 } // namespace item
