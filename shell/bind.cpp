@@ -1,0 +1,54 @@
+// Binds the shell's callbacks to their controls, menu items and panels.
+#include "shell/platform/serial.h"
+#include "shell/shell.h"
+
+#include <string>
+
+namespace {
+constexpr Bar bars[] = {Bar::main, Bar::stepper, Bar::dc};
+constexpr MenuCallback port_items[] = {com_settings_menu_1, com_settings_menu_2,
+                                       com_settings_menu_3, com_settings_menu_4};
+
+// Port numbers are COM1..COM4 on every system; show which device each one
+// stands for here, so a Linux user can tell which to pick.
+void describe_ports()
+{
+    std::string all;
+    for (int n = 1; n <= 4; ++n) {
+        if (n > 1)
+            all += '\n';
+        all += "COM" + std::to_string(n) + ": " + serial::device_path(n);
+    }
+    ui::set_tooltip(ctl::com_settings, all);
+}
+} // namespace
+
+void shell_bind()
+{
+    ui::bind(ctl::exit_all, exit_all);
+    for (Bar bar : bars) {
+        ui::bind(item::exit_program(bar), exit_all_2);
+        for (int n = 1; n <= 4; ++n)
+            ui::bind(item::com_settings_menu(bar, n), port_items[n - 1]);
+        ui::bind(item::expert_mode(bar), expert_mode);
+        ui::bind(item::about(bar), about);
+    }
+    ui::bind(item::exit_panel(Bar::stepper), exit_2);
+    ui::bind(item::exit_panel(Bar::dc), exit_2);
+
+    ui::bind(ctl::stepper_button, stepper);
+    ui::bind(ctl::dc_button, dc);
+    ui::bind(item::stepper_menu, stepper_menu);
+    ui::bind(item::dc_menu, dc_menu);
+
+    ui::bind(ctl::com_settings, com_settings);
+    ui::bind(item::demo, demo);
+    ui::bind(item::speed_mode_menu, speed_mode_menu);
+    ui::bind(item::indexing_mode_menu, indexing_mode_menu);
+    ui::bind(ctl::ignore_KR4, ignore_KR4);
+    ui::bind_keys(Panel::stepper, debug);
+    ui::bind(ctl::about_exit, about_exit);
+    ui::bind(ctl::close_com_failed, close_com_failed);
+
+    describe_ports();
+}
