@@ -1,0 +1,127 @@
+// The serial command channel: builds each command line, echoes, sends and logs
+// it, reads the board's acknowledge byte and shows the outcome.
+#include "link/link.h"
+
+#include "shell/platform/clock.h"
+#include "shell/platform/serial.h"
+#include "shell/platform/ui.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+char command[64];
+std::int32_t argument;
+char argument_string[64];
+char full_command[68];
+std::int32_t com_port;
+char commands_log_path[1000];
+std::FILE *commands_log_file;
+
+std::int32_t com_error;
+std::int32_t all_data_needed;
+std::int32_t ignore_KR4_connection;
+
+namespace {
+constexpr std::uint8_t carriage_return = 13;
+constexpr double ack_wait_pause = 0.1;
+constexpr std::uint32_t connected_color = 0xFF0000;
+constexpr std::uint32_t not_connected_color = 0x000000;
+
+void set_command(const char *word)
+{
+    std::snprintf(command, sizeof command, "%s", word ? word : "");
+}
+
+void show_link(int led, const char *status, std::uint32_t color, bool highlight)
+{
+    ui::set_int(ctl::connected_led, led);
+    for (const auto &c : ctl::status_texts)
+        ui::set_text(c, status);
+    for (const auto &c : ctl::status_texts)
+        ui::set_text_color(c, color);
+    for (const auto &c : ctl::status_texts)
+        ui::set_highlight(c, highlight);
+}
+} // namespace
+
+void tx_cmd(const char *word)
+{
+    set_command(word);
+    argument_string[0] = '\0';
+    build_full_command();
+    tx_command();
+}
+
+void tx_cmd_arg(const char *word, std::int32_t value)
+{
+    set_command(word);
+    argument = value;
+    argument_to_string();
+    build_full_command();
+    tx_command();
+}
+
+void build_full_command()
+{
+    // Longer than 67 characters cannot happen with the program's words; if it
+    // did, the line is cut rather than written past the buffer.
+    int n = std::snprintf(full_command, sizeof full_command, "%s%s", command, argument_string);
+    (void)n;
+    command[0] = '\0';
+}
+
+void tx_command()
+{
+    // The console fills full_command itself; never read past its end.
+    std::size_t length = strnlen(full_command, sizeof full_command);
+    std::string_view line(full_command, length);
+
+    for (const auto &echo : ctl::command_echoes)
+        ui::set_text(echo, line);
+
+    // A byte left over from an earlier exchange must not pass for this answer.
+    serial::flush_input(com_port);
+    serial::write(com_port, full_command, static_cast<int>(length));
+    if (commands_log_file) {
+        std::fwrite(full_command, 1, length, commands_log_file);
+        std::fputc('\n', commands_log_file);
+        std::fflush(commands_log_file);
+    }
+    serial::write_byte(com_port, carriage_return);
+
+    if (ignore_KR4_connection == 0) {
+        clk::pause(ack_wait_pause);
+        int answer = serial::read_byte(com_port);
+        if (answer == ACK) {
+            connected_display();
+            com_error = 0;
+        } else {
+            failure_display();
+            com_error = 1;
+            all_data_needed = 1;
+        }
+    }
+
+    std::memset(full_command, 0, sizeof full_command);
+}
+
+void open_port(double timeout_seconds)
+{
+    serial::open(com_port);
+    serial::set_timeout(com_port, timeout_seconds);
+}
+
+void connected_display()
+{
+    show_link(1, "KR4 Connected", connected_color, true);
+    ui::hide_panel(Panel::link_failed);
+}
+
+void failure_display()
+{
+    show_link(0, "KR4 Not Connected", not_connected_color, false);
+    ui::set_text(ctl::failure_reason, serial::open_failure(com_port));
+    ui::display_panel(Panel::link_failed);
+}
