@@ -1,0 +1,118 @@
+// Program start-up, the event loop, and the orderly exit.
+#include "shell/shell.h"
+
+#include "dc/dc.h"
+#include "docs/docs.h"
+#include "firmware/firmware.h"
+#include "link/link.h"
+#include "sampling/sampling.h"
+#include "settings/settings.h"
+#include "shell/platform/files.h"
+#include "shell/platform/serial.h"
+#include "shell/platform/ui.h"
+#include "stepper/stepper.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+char path[1000];
+
+namespace {
+// Load order of the panels; the download panel sits inside the main panel,
+// so the main panel comes before it.
+constexpr std::array<Panel, 8> panel_order{
+    Panel::stepper,  Panel::about,          Panel::main,     Panel::documentation,
+    Panel::link_failed, Panel::direct_command, Panel::download, Panel::dc,
+};
+constexpr std::array<Bar, 3> bar_order{Bar::main, Bar::stepper, Bar::dc};
+
+void set_full_path(char *target, std::size_t size, const char *file_name)
+{
+    std::snprintf(target, size, "%s", files::full_path(file_name).c_str());
+}
+
+void bind_everything()
+{
+    link_bind();
+    shell_bind();
+    stepper_bind();
+    run_control_bind();
+    dc_bind();
+    firmware_bind();
+    settings_bind();
+    docs_bind();
+    sampling_bind();
+}
+
+void close_command_log()
+{
+    if (commands_log_file) {
+        std::fclose(commands_log_file);
+        commands_log_file = nullptr;
+    }
+}
+} // namespace
+
+int run_program()
+{
+    ui::set_wait_cursor(true);
+    if (!ui::init())
+        return -1;
+    for (Panel p : panel_order)
+        if (!ui::load_panel(p))
+            return -1;
+    ui::install_main_callback(MainCallBack);
+    ui::set_text(ctl::main_version, VERSION_TEXT);
+    ui::set_text(ctl::about_version, VERSION_TEXT);
+    // A missing menu bar leaves its panel without menus; the program runs on.
+    for (Bar b : bar_order)
+        ui::load_bar(b);
+    bind_everything();
+    ui::display_panel(Panel::main);
+
+    set_full_path(commands_log_path, sizeof commands_log_path, "commands.log");
+    set_full_path(web_bat_path, sizeof web_bat_path, "web.bat");
+    // Each run's log holds that run's lines only. A log that cannot be opened
+    // just loses its records.
+    commands_log_file = std::fopen(commands_log_path, "w+");
+
+    set_full_path(path, sizeof path, "Gyrovan.ini");
+    dd = 1;
+    load_file();
+
+    ui::set_wait_cursor(false);
+    ui::run_event_loop();
+
+    ui::set_wait_cursor(true);
+    close_command_log();
+    set_full_path(path, sizeof path, "Gyrovan.ini");
+    save_file();
+    return 0;
+}
+
+void exit_Gyrovan()
+{
+    ui::set_wait_cursor(true);
+    ui::set_timer_enabled(ctl::timer, false);
+    if (ui::get_int(ctl::connected_led) == 1)
+        tx_cmd("off");
+    ui::quit_event_loop();
+    for (int port = 1; port <= 4; ++port)
+        serial::close(port);
+}
+
+int exit_all(Event event)
+{
+    if (event == Event::commit)
+        exit_Gyrovan();
+    return 0;
+}
+
+void exit_all_2(Panel)
+{
+    exit_Gyrovan();
+    ui::quit_event_loop();
+}
+
+void exit_2(Panel panel) { ui::hide_panel(panel); }
