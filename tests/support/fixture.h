@@ -1,6 +1,10 @@
 // Test fixture: a fresh headless backend, every global at its start value,
 // panels loaded, callbacks bound and the command log open in the program dir.
+// Include it first in a test file.
 #pragma once
+
+// first: GoogleTest's POSIX headers would clash with the `wait` table
+#include "tests/support/no_posix_wait.h"
 
 #include "shell/platform/headless/headless.h"
 #include "tests/support/fixture_globals.h"
