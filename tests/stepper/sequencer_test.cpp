@@ -1,0 +1,352 @@
+// The move table: wait and move lines on each bell, looping, stopping, and stray bells.
+
+// The move table's wait column shares its name with the POSIX call that
+// GoogleTest declares; give the call another name in this file.
+#define wait posix_wait
+#include <sys/wait.h>
+#undef wait
+#include "stepper/stepper.h"
+
+#include "link/link.h"
+#include "tests/support/fixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+using Lines = std::vector<std::string>;
+
+const Lines batch_lines{"accel 250", "speed 1000", "decel 300", "for",    "pos",
+                        "atork 0",   "rtork 0",    "dtork 0",   "htork 0", "full"};
+
+struct SequencerTest : GyrovanTest {
+    void SetUp() override
+    {
+        GyrovanTest::SetUp();
+        connect_board();
+        headless::control(ctl::acceleration_rate).value = 250;
+        headless::control(ctl::running_speed).value = 1000;
+        headless::control(ctl::deceleration_rate).value = 300;
+        headless::control(ctl::direction_selection).value = 1;
+        ui::display_panel(Panel::stepper);
+        headless::fire(ctl::speed_side_button);
+        clear_sent();
+    }
+
+    // Rows as the user types them into the table (rows 1 to 12).
+    void set_row(int row, int step_count, int wait_value)
+    {
+        headless::control(ctl::step_inputs[static_cast<std::size_t>(row - 1)]).value = step_count;
+        headless::control(ctl::wait_inputs[static_cast<std::size_t>(row - 1)]).value = wait_value;
+    }
+    void set_loop(bool on) { headless::control(ctl::index_loop).value = on ? 1 : 0; }
+
+    // Rows 1 (200, 50), 2 empty, 3 (400, 50), 4 (0, 80), 5 to 12 empty.
+    void worked_example()
+    {
+        set_row(1, 200, 50);
+        set_row(3, 400, 50);
+        set_row(4, 0, 80);
+    }
+
+    // The lines sent since the last clear_sent().
+    Lines moves()
+    {
+        Lines all = sent();
+        return Lines(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+    }
+    void clear_sent() { first = sent().size(); }
+
+    // A bell from the board while the program sits idle.
+    void bell()
+    {
+        headless::inject(headless::now() + 0.01, "\x07");
+        headless::advance(0.5);
+    }
+
+    bool running() { return ui::get_text(ctl::run_state) == "RUN"; }
+
+    std::size_t first = 0;
+};
+
+TEST_F(SequencerTest, WorkedExampleRunsOnceThenStops)
+{
+    worked_example();
+
+    EXPECT_TRUE(headless::fire(ctl::run_index));
+    EXPECT_EQ(moves(), (Lines{"w 50", "m 200"}));
+    EXPECT_TRUE(running());
+    EXPECT_EQ(ui::get_int(ctl::move_done_led), 1);
+
+    bell(); // row 2 skipped, same wait
+    EXPECT_EQ(moves(), (Lines{"w 50", "m 200", "m 400"}));
+    bell(); // a move of 0 steps after a new wait
+    EXPECT_EQ(moves(), (Lines{"w 50", "m 200", "m 400", "w 80", "m 0"}));
+    EXPECT_TRUE(running());
+
+    bell(); // rows 5 to 12 are empty: the run ends
+    EXPECT_EQ(moves().size(), 5u);
+    EXPECT_FALSE(running());
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+
+    bell();
+    EXPECT_EQ(moves().size(), 5u);
+}
+
+TEST_F(SequencerTest, StartLocksTheTableAndStopUnlocksIt)
+{
+    worked_example();
+    headless::fire(ctl::run_index);
+
+    for (Bar b : {Bar::main, Bar::stepper, Bar::dc})
+        EXPECT_TRUE(headless::bar_dimmed(b));
+    std::vector<Ctrl> locked{ctl::stepper_button, ctl::dc_button,       ctl::run,
+                             ctl::index_loop,     ctl::run_index,       ctl::speed_side_button,
+                             ctl::indexing_side_button};
+    locked.insert(locked.end(), ctl::indexing_mode_only.begin(), ctl::indexing_mode_only.end());
+    locked.insert(locked.end(), ctl::step_inputs.begin(), ctl::step_inputs.end());
+    locked.insert(locked.end(), ctl::wait_inputs.begin(), ctl::wait_inputs.end());
+    for (const auto &c : locked)
+        EXPECT_TRUE(ui::dimmed(c)) << "running: " << c.name;
+    EXPECT_FALSE(ui::dimmed(ctl::stop));
+    EXPECT_FALSE(ui::dimmed(ctl::stop_index));
+    // Parameters stay live during a run.
+    EXPECT_FALSE(ui::dimmed(ctl::running_speed));
+    EXPECT_EQ(headless::focus(), ctl::stop_index);
+
+    EXPECT_TRUE(headless::fire(ctl::stop_index));
+
+    for (Bar b : {Bar::main, Bar::stepper, Bar::dc})
+        EXPECT_FALSE(headless::bar_dimmed(b));
+    for (const auto &c : locked) {
+        // The last wait stays locked while the table does not loop.
+        bool expected = c == ctl::wait_inputs[11];
+        EXPECT_EQ(ui::dimmed(c), expected) << "stopped: " << c.name;
+    }
+    EXPECT_TRUE(ui::dimmed(ctl::stop));
+    EXPECT_TRUE(ui::dimmed(ctl::stop_index));
+    EXPECT_EQ(headless::focus(), ctl::run_index);
+}
+
+TEST_F(SequencerTest, LoopedTableWrapsAndStopsMidMoveWithoutALine)
+{
+    worked_example();
+    set_loop(true);
+    headless::fire(ctl::run_index);
+    bell();
+    bell();
+
+    bell(); // wraps: 50 differs from the last wait sent, 80
+    EXPECT_EQ(moves(), (Lines{"w 50", "m 200", "m 400", "w 80", "m 0", "w 50", "m 200"}));
+    bell();
+    EXPECT_EQ(moves().back(), "m 400");
+    EXPECT_TRUE(running());
+
+    clear_sent();
+    EXPECT_TRUE(headless::fire(ctl::stop_index));
+    EXPECT_TRUE(moves().empty());
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(ui::dimmed(ctl::wait_inputs[11]));
+
+    bell();
+    EXPECT_TRUE(moves().empty());
+}
+
+TEST_F(SequencerTest, BellsFromTheBoardDriveTheWholeTable)
+{
+    worked_example();
+    headless::board().bell_delay = 0.3;
+
+    headless::fire(ctl::run_index);
+    headless::advance(5.0);
+
+    EXPECT_EQ(moves(), (Lines{"w 50", "m 200", "m 400", "w 80", "m 0"}));
+    EXPECT_FALSE(running());
+}
+
+struct EmptyTableTest : SequencerTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(EmptyTableTest, EndsAtOnceLoopedOrNot)
+{
+    set_loop(GetParam());
+
+    headless::fire(ctl::run_index);
+
+    EXPECT_TRUE(moves().empty());
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(headless::bar_dimmed(Bar::stepper));
+    bell();
+    EXPECT_TRUE(moves().empty());
+}
+
+TEST_P(EmptyTableTest, SendsOnlyTheDueReinitialisation)
+{
+    set_loop(GetParam());
+    all_data_needed = 1;
+
+    headless::fire(ctl::run_index);
+
+    Lines expected{"reset", "rv"};
+    expected.insert(expected.end(), batch_lines.begin(), batch_lines.end());
+    EXPECT_EQ(moves(), expected);
+    EXPECT_FALSE(running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, EmptyTableTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "looped" : "once"; });
+
+TEST_F(SequencerTest, EqualWaitsSendOneWaitLineAcrossTheWrap)
+{
+    set_row(1, 10, 5);
+    set_row(12, 20, 5);
+    set_loop(true);
+
+    headless::fire(ctl::run_index);
+    bell();
+    bell();
+    bell();
+
+    EXPECT_EQ(moves(), (Lines{"w 5", "m 10", "m 20", "m 10", "m 20"}));
+}
+
+TEST_F(SequencerTest, EveryRunStartsWithAWaitLine)
+{
+    set_row(1, 10, 0);
+    set_row(2, 20, 0);
+    headless::fire(ctl::run_index);
+    bell();
+    bell();
+    EXPECT_EQ(moves(), (Lines{"w 0", "m 10", "m 20"}));
+    EXPECT_FALSE(running());
+
+    // Same wait as the last one sent: the new run still sends it first.
+    clear_sent();
+    headless::fire(ctl::run_index);
+    EXPECT_EQ(moves(), (Lines{"w 0", "m 10"}));
+}
+
+TEST_F(SequencerTest, OnlyTheLastWaitFollowsTheLoopBox)
+{
+    set_loop(true);
+    EXPECT_TRUE(headless::fire(ctl::index_loop));
+    EXPECT_EQ(index_looped, 1);
+    EXPECT_FALSE(ui::dimmed(ctl::wait_inputs[11]));
+
+    set_loop(false);
+    headless::fire(ctl::index_loop);
+    EXPECT_EQ(index_looped, 0);
+    EXPECT_TRUE(ui::dimmed(ctl::wait_inputs[11]));
+    for (std::size_t i = 0; i < 11; ++i)
+        EXPECT_FALSE(ui::dimmed(ctl::wait_inputs[i])) << i + 1;
+    EXPECT_TRUE(moves().empty());
+}
+
+// ---- bells that meet other work ---------------------------------------------
+
+TEST_F(SequencerTest, BellDuringAnotherLinesAcknowledgeWaitRunsAfterIt)
+{
+    worked_example();
+    headless::fire(ctl::run_index);
+    clear_sent();
+
+    // The bell lands after "home"'s acknowledge byte, inside its 0.1 s pause.
+    headless::inject(headless::now() + 0.05, "\x07");
+    EXPECT_TRUE(headless::fire(ctl::home));
+
+    EXPECT_EQ(moves(), (Lines{"home", "m 400"}));
+    EXPECT_EQ(com_error, 0);
+    EXPECT_EQ(all_data_needed, 0);
+    EXPECT_EQ(ui::get_int(ctl::connected_led), 1);
+}
+
+TEST_F(SequencerTest, BellDuringTheFirstMoveIsNotLost)
+{
+    worked_example();
+    // Inside the pause of the run's first line.
+    headless::inject(headless::now() + 0.05, "\x07");
+
+    headless::fire(ctl::run_index);
+
+    EXPECT_EQ(moves(), (Lines{"w 50", "m 200", "m 400"}));
+    EXPECT_EQ(com_error, 0);
+}
+
+TEST_F(SequencerTest, BellQueuedBehindAStopMovesNothing)
+{
+    worked_example();
+    headless::fire(ctl::run_index);
+    clear_sent();
+
+    // Arrives while "off" waits for its answer, before the table stops.
+    headless::inject(headless::now() + 0.05, "\x07");
+    headless::fire(ctl::disable);
+    headless::advance(1.0);
+
+    EXPECT_EQ(moves(), Lines{"off"});
+    EXPECT_FALSE(running());
+}
+
+TEST_F(SequencerTest, BellStormRunsTheTableOnceAndNoFurther)
+{
+    set_row(1, 10, 1);
+    set_row(2, 20, 1);
+    set_row(3, 30, 1);
+    headless::inject(headless::now() + 0.05, std::string(20, '\x07'));
+
+    headless::fire(ctl::run_index);
+    headless::advance(1.0);
+
+    EXPECT_EQ(moves(), (Lines{"w 1", "m 10", "m 20", "m 30"}));
+    EXPECT_FALSE(running());
+}
+
+TEST_F(SequencerTest, BellStormOnALoopedTableIsBounded)
+{
+    set_row(1, 10, 1);
+    set_row(2, 20, 1);
+    set_loop(true);
+    headless::inject(headless::now() + 0.05, std::string(50, '\x07'));
+
+    headless::fire(ctl::run_index);
+
+    Lines sent_lines = moves();
+    auto count = std::count_if(sent_lines.begin(), sent_lines.end(),
+                               [](const std::string &l) { return l.rfind("m ", 0) == 0; });
+    EXPECT_GE(count, 2);
+    EXPECT_LT(count, 10);
+    EXPECT_TRUE(running());
+}
+
+TEST_F(SequencerTest, LostBellStillStopsAndReinitialises)
+{
+    worked_example();
+    // "w 50" is answered, "m 200" is not: no move, so no bell.
+    headless::board().fail_after = static_cast<int>(sent().size()) + 1;
+    headless::fire(ctl::run_index);
+    EXPECT_EQ(moves(), (Lines{"w 50", "m 200"}));
+    EXPECT_EQ(all_data_needed, 1);
+    headless::advance(5.0);
+    EXPECT_TRUE(running());
+
+    headless::board().fail_after = -1;
+    clear_sent();
+    EXPECT_TRUE(headless::fire(ctl::stop_index));
+
+    Lines expected{"reset", "rv"};
+    expected.insert(expected.end(), batch_lines.begin(), batch_lines.end());
+    EXPECT_EQ(moves(), expected);
+    EXPECT_FALSE(running());
+    EXPECT_EQ(all_data_needed, 0);
+}
+
+TEST_F(SequencerTest, CallbacksIgnoreEventsOtherThanCommit)
+{
+    worked_example();
+    for (const Ctrl &c : {ctl::run_index, ctl::stop_index, ctl::index_loop})
+        for (Event e : {Event::other, Event::timer_tick, Event::key_press})
+            headless::fire(c, e);
+    EXPECT_TRUE(moves().empty());
+    EXPECT_FALSE(running());
+}
+} // namespace
