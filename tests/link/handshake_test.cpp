@@ -3,17 +3,12 @@
 
 #include "link/link.h"
 #include "shell/shell.h"
+#include "stepper/stepper.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
-
-// The stepper header's move table `wait` clashes with the POSIX wait() that
-// GoogleTest pulls in; these two stepper globals are all the tests need.
-extern std::int32_t mode;
-extern std::int32_t index_looped;
 
 namespace {
 const std::string invalid_firmware = "Invalid KR4 firmware. \nUpdate firmware. \nIf problem "
