@@ -1,4 +1,4 @@
-// The sampling timer: asks the board for one analog sample per tick, for about a day.
+// The sampling timer: asks the board for one analog sample per tick, up to a fixed budget.
 #include "sampling/sampling.h"
 
 #include "firmware/firmware.h"

@@ -19,8 +19,6 @@ constexpr std::int32_t past_last_row = rows + 1;
 // A bell queued behind another callback can arrive after the run ended;
 // it must not start moves past the table.
 bool run_active = false;
-// The port the watch was installed on, should the port selector change mid-run.
-int watched_port = 0;
 
 bool row_empty(std::int32_t row) { return steps[row] == 0 && wait[row] == 0; }
 
@@ -61,7 +59,7 @@ void dim_last_wait() { ui::set_dimmed(ctl::wait_inputs[rows - 1], index_looped !
 void stop_watch()
 {
     run_active = false;
-    serial::unwatch_bell(watched_port);
+    serial::unwatch_bell(com_port);
 }
 
 void end_run()
@@ -82,7 +80,6 @@ int run_index(Event event)
     get_all_controls();
     reinitialise_if_needed();
     serial::flush_input(com_port);
-    watched_port = com_port;
     run_active = true;
     serial::watch_bell(com_port, bell_received);
     ui::set_int(ctl::move_done_led, 0);
