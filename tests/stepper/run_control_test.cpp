@@ -238,8 +238,8 @@ TEST_F(RunControlTest, NonCommitEventsDoNothing)
 
 struct OffCase {
     const char *name;
-    bool indexing;   // a table runs when the action comes
-    Ctrl action;     // disable or exit_running
+    bool indexing; // a table runs when the action comes
+    Ctrl action;   // disable or exit_running
     bool panel_hidden;
     bool motor_buttons_dimmed; // afterwards (the DC panel being hidden)
 };
