@@ -1,0 +1,149 @@
+// Starting, talking to and stopping the board simulator for its tests.
+#include "board_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+void BoardProcess::SetUp()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "gyrovan-board-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+}
+
+void BoardProcess::TearDown()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void BoardProcess::start(const std::vector<std::string> &args)
+{
+    std::vector<std::string> all = {GYROVAN_BIN_DIR "/gyrovan-board", "--link", link_path()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+
+    // The first line on stdout is the slave device: the link is up.
+    std::string line;
+    pollfd p{out[0], POLLIN, 0};
+    char c = 0;
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0 &&
+           read(out[0], &c, 1) == 1)
+        line += c;
+    close(out[0]);
+    ASSERT_FALSE(line.empty()) << "the simulator printed no device path";
+    slave_path_ = line.substr(0, line.find('\n'));
+    open_port();
+}
+
+void BoardProcess::open_port()
+{
+    fd_ = open(link_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd_, 0) << link_path() << ": " << std::strerror(errno);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(fd_, &tio), 0);
+    cfmakeraw(&tio);
+    ASSERT_EQ(tcsetattr(fd_, TCSANOW, &tio), 0);
+}
+
+void BoardProcess::reopen()
+{
+    close(fd_);
+    fd_ = -1;
+    open_port();
+}
+
+int BoardProcess::stop(int sig)
+{
+    kill(pid_, sig);
+    for (int i = 0; i < 500; ++i) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        usleep(10000);
+    }
+    return -1;
+}
+
+void BoardProcess::send(const std::string &line)
+{
+    std::string bytes = line + "\r";
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        ASSERT_TRUE(n < 0 && errno == EAGAIN) << std::strerror(errno);
+        pollfd p{fd_, POLLOUT, 0};
+        poll(&p, 1, 1000);
+    }
+}
+
+std::string BoardProcess::read_bytes(size_t count, int timeout_ms)
+{
+    std::string got;
+    pollfd p{fd_, POLLIN, 0};
+    while (got.size() < count && poll(&p, 1, timeout_ms) > 0) {
+        char buf[256];
+        ssize_t n = read(fd_, buf, std::min(sizeof buf, count - got.size()));
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+std::string BoardProcess::read_file(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string BoardProcess::state(const std::string &key) const
+{
+    std::istringstream in(read_file(path("state")));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}

@@ -1,0 +1,46 @@
+// Test fixture: runs the real board simulator in a temp dir and talks to it over its pty.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <string>
+#include <vector>
+
+class BoardProcess : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts gyrovan-board with --link <dir>/tty plus `args` and opens the
+    // link raw. Fails the test when either does not work.
+    void start(const std::vector<std::string> &args);
+    // Sends SIGTERM (or `sig`) and returns the exit status (-1: did not end).
+    int stop(int sig = SIGTERM);
+    // Closes the port and opens it again, as a program would.
+    void reopen();
+
+    // Sends the bytes of `line` and a CR.
+    void send(const std::string &line);
+    // Reads until `count` bytes came or `timeout_ms` passed.
+    std::string read_bytes(size_t count, int timeout_ms = 5000);
+
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    static std::string read_file(const std::string &file);
+    // Value of `key` in the state file, empty when absent.
+    std::string state(const std::string &key) const;
+
+    std::string link_path() const { return path("tty"); }
+    std::string slave_path_; // what the simulator printed
+
+  private:
+    void open_port();
+    std::string dir_;
+    int pid_ = -1;
+    int fd_ = -1;
+};
+
+// How long an answer that should not come is waited for.
+constexpr int quiet_ms = 400;
