@@ -125,6 +125,8 @@ struct ReplyCase {
     long revision_reads; // "rv" lines sent
 };
 
+void PrintTo(const ReplyCase &c, std::ostream *os) { *os << c.name; }
+
 struct RevisionReplies : HandshakeTest, ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(RevisionReplies, PopupsAndOutcome)
@@ -268,6 +270,8 @@ struct IgnoredCase {
     Panel hidden;
     Ctrl focus;
 };
+
+void PrintTo(const IgnoredCase &c, std::ostream *os) { *os << c.name; }
 
 struct AnswersIgnored : HandshakeTest, ::testing::WithParamInterface<IgnoredCase> {};
 
