@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
@@ -24,8 +25,8 @@ struct Parsed {
     int64_t arg = 0;
 };
 
-// "accel 250" -> word "accel", argument 250. A missing or unreadable
-// number leaves has_arg false.
+// "accel 250" -> word "accel", argument 250. A missing, unreadable or
+// out-of-range number leaves has_arg false.
 Parsed parse_line(std::string_view line)
 {
     Parsed p;
@@ -43,7 +44,8 @@ Parsed parse_line(std::string_view line)
     errno = 0;
     char *end = nullptr;
     long long v = std::strtoll(rest.c_str(), &end, 10);
-    if (errno == 0 && *end == '\0') {
+    // The board's arguments are 32-bit; anything wider is unreadable to it.
+    if (errno == 0 && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX) {
         p.has_arg = true;
         p.arg = v;
     }
