@@ -22,7 +22,7 @@ namespace {
 // Load order of the panels; the download panel sits inside the main panel,
 // so the main panel comes before it.
 constexpr std::array<Panel, 8> panel_order{
-    Panel::stepper,  Panel::about,          Panel::main,     Panel::documentation,
+    Panel::stepper,     Panel::about,          Panel::main,     Panel::documentation,
     Panel::link_failed, Panel::direct_command, Panel::download, Panel::dc,
 };
 constexpr std::array<Bar, 3> bar_order{Bar::main, Bar::stepper, Bar::dc};
@@ -115,4 +115,7 @@ void exit_all_2(Panel)
     ui::quit_event_loop();
 }
 
-void exit_2(Panel panel) { ui::hide_panel(panel); }
+void exit_2(Panel panel)
+{
+    ui::hide_panel(panel);
+}

@@ -40,7 +40,9 @@ const Case cases[] = {
     {INT32_MIN, "-83648"},
 };
 
-class ArgumentText : public ::testing::TestWithParam<Case> {};
+class ArgumentText : public ::testing::TestWithParam<Case>
+{
+};
 
 TEST_P(ArgumentText, EncodesAndPadsWithNul)
 {

@@ -106,7 +106,9 @@ struct Answer {
     bool acknowledged;
 };
 
-class AnswerByte : public Channel, public ::testing::WithParamInterface<Answer> {};
+class AnswerByte : public Channel, public ::testing::WithParamInterface<Answer>
+{
+};
 
 TEST_P(AnswerByte, OnlyTheAcknowledgeByteCounts)
 {
@@ -120,7 +122,8 @@ TEST_P(AnswerByte, OnlyTheAcknowledgeByteCounts)
 
 INSTANTIATE_TEST_SUITE_P(Bytes, AnswerByte,
                          ::testing::Values(Answer{"\x06", true}, Answer{"\x15", false},
-                                           Answer{"\x07", false}, Answer{std::string(1, '\0'), false},
+                                           Answer{"\x07", false},
+                                           Answer{std::string(1, '\0'), false},
                                            Answer{"\x86", false}));
 
 TEST_F(Channel, WrongByteFromTheBoardFails)
@@ -214,7 +217,8 @@ TEST_F(Channel, WithoutCommandLogLinesStillGoOut)
     EXPECT_EQ(com_error, 0);
 }
 
-struct ClosedPort : GyrovanTest {};
+struct ClosedPort : GyrovanTest {
+};
 
 TEST_F(ClosedPort, LineOnAPortNotOpenFailsAtOnce)
 {

@@ -46,7 +46,8 @@ bool any_panel_visible()
     return false;
 }
 
-struct Startup : BareTest {};
+struct Startup : BareTest {
+};
 
 TEST_F(Startup, PreparesEverythingBeforeTheEventLoop)
 {
@@ -61,7 +62,8 @@ TEST_F(Startup, PreparesEverythingBeforeTheEventLoop)
         EXPECT_EQ(ui::get_text(ctl::about_version), "2.0");
         // only the main panel is shown
         for (int p = 0; p < static_cast<int>(Panel::count); ++p)
-            EXPECT_EQ(headless::panel_visible(static_cast<Panel>(p)), p == static_cast<int>(Panel::main))
+            EXPECT_EQ(headless::panel_visible(static_cast<Panel>(p)),
+                      p == static_cast<int>(Panel::main))
                 << p;
         // callbacks of several subsystems are in place
         EXPECT_TRUE(headless::is_bound(ctl::exit_all));
@@ -97,7 +99,9 @@ TEST_F(Startup, FailedInitialisationEndsWithMinusOneBeforeLoadingAnything)
     EXPECT_EQ(commands_log_file, nullptr);
 }
 
-class MissingPanel : public BareTest, public ::testing::WithParamInterface<std::size_t> {};
+class MissingPanel : public BareTest, public ::testing::WithParamInterface<std::size_t>
+{
+};
 
 TEST_P(MissingPanel, EndsWithMinusOneWithoutLoadingTheRest)
 {
@@ -108,7 +112,8 @@ TEST_P(MissingPanel, EndsWithMinusOneWithoutLoadingTheRest)
 
     EXPECT_EQ(run_program(), -1);
     EXPECT_FALSE(looped);
-    std::vector<Panel> tried(panel_order.begin(), panel_order.begin() + static_cast<long>(failing) + 1);
+    std::vector<Panel> tried(panel_order.begin(),
+                             panel_order.begin() + static_cast<long>(failing) + 1);
     EXPECT_EQ(headless::panel_loads_seen(), tried);
     EXPECT_TRUE(headless::bar_loads_seen().empty());
     EXPECT_EQ(headless::main_callback(), nullptr);
@@ -165,7 +170,8 @@ TEST_F(Startup, ExitWithLedOnSendsOffAsTheLastLine)
     EXPECT_EQ(headless::quit_count(), 2);
 }
 
-struct Exit : GyrovanTest {};
+struct Exit : GyrovanTest {
+};
 
 TEST_F(Exit, UnacknowledgedOffStillEndsTheProgram)
 {

@@ -18,7 +18,10 @@ void BareTest::SetUp()
     fixture::reset_globals();
 }
 
-void BareTest::TearDown() { fixture::close_command_log(); }
+void BareTest::TearDown()
+{
+    fixture::close_command_log();
+}
 
 void GyrovanTest::SetUp()
 {
@@ -29,7 +32,10 @@ void GyrovanTest::SetUp()
     fixture::open_command_log();
 }
 
-void GyrovanTest::TearDown() { fixture::close_command_log(); }
+void GyrovanTest::TearDown()
+{
+    fixture::close_command_log();
+}
 
 std::vector<std::string> GyrovanTest::log_records()
 {

@@ -19,7 +19,10 @@
 #include <iterator>
 
 namespace {
-template <typename T, std::size_t N> void zero(T (&a)[N]) { std::fill(std::begin(a), std::end(a), T{}); }
+template <typename T, std::size_t N> void zero(T (&a)[N])
+{
+    std::fill(std::begin(a), std::end(a), T{});
+}
 } // namespace
 
 namespace fixture {
@@ -118,4 +121,3 @@ void open_command_log()
     commands_log_file = std::fopen(commands_log_path, "w+");
 }
 } // namespace fixture
-

@@ -101,8 +101,14 @@ void reset_board()
 } // namespace headless::detail
 
 namespace headless {
-Board &board() { return script; }
-const std::vector<BoardLine> &lines() { return received; }
+Board &board()
+{
+    return script;
+}
+const std::vector<BoardLine> &lines()
+{
+    return received;
+}
 
 std::vector<std::string> line_texts()
 {
@@ -113,6 +119,12 @@ std::vector<std::string> line_texts()
     return texts;
 }
 
-bool board_in_loader() { return loader; }
-bool board_image_loaded() { return image_loaded; }
+bool board_in_loader()
+{
+    return loader;
+}
+bool board_image_loaded()
+{
+    return image_loaded;
+}
 } // namespace headless

@@ -59,12 +59,21 @@ std::string program_dir()
     return dir;
 }
 
-const std::vector<Launch> &launches() { return started; }
-void fail_launches(bool fail) { launches_fail = fail; }
+const std::vector<Launch> &launches()
+{
+    return started;
+}
+void fail_launches(bool fail)
+{
+    launches_fail = fail;
+}
 } // namespace headless
 
 namespace files {
-std::string program_dir() { return headless::program_dir(); }
+std::string program_dir()
+{
+    return headless::program_dir();
+}
 
 std::string full_path(std::string_view file_name)
 {

@@ -2,8 +2,8 @@
 // popups, a simulated clock and an in-process board. Nothing here costs wall time.
 #pragma once
 
-#include "shell/platform/roles.h"
 #include "shell/platform/popup.h"
+#include "shell/platform/roles.h"
 #include "shell/platform/ui.h"
 
 #include <cstdint>
@@ -22,9 +22,9 @@ void reset();
 
 // ---- controls -------------------------------------------------------------
 struct ControlState {
-    int value = 0;          // int value (checked state, index + base, spin value)
-    double number = 0.0;    // last set_double
-    std::string text;       // text / label
+    int value = 0;       // int value (checked state, index + base, spin value)
+    double number = 0.0; // last set_double
+    std::string text;    // text / label
     bool dimmed = false;
     bool visible = true;
     std::uint32_t color = 0;
@@ -100,7 +100,7 @@ void on_poll_input(std::function<void(int poll_number)> hook);
 struct Popup {
     enum Kind { message, confirm, file } kind;
     std::string title;
-    std::string text; // for file: the chooser's accept label
+    std::string text;         // for file: the chooser's accept label
     popup::FileChoice choice; // for file
 };
 const std::vector<Popup> &popups();
@@ -127,15 +127,15 @@ struct BoardLine {
     std::string text; // without the CR
 };
 struct Board {
-    bool silent = false;           // never answers
-    bool wrong_byte = false;       // answers 0x15 instead of 0x06
-    int fail_after = -1;           // stops acknowledging after this many lines (-1: never)
-    double ack_delay = 0.002;      // seconds from CR to the acknowledge byte
+    bool silent = false;            // never answers
+    bool wrong_byte = false;        // answers 0x15 instead of 0x06
+    int fail_after = -1;            // stops acknowledging after this many lines (-1: never)
+    double ack_delay = 0.002;       // seconds from CR to the acknowledge byte
     std::string revision = " 2P1 "; // sent after acknowledging "rv" (fewer bytes: just those)
-    bool revision_silent = false;  // acknowledges "rv" but sends no reply
+    bool revision_silent = false;   // acknowledges "rv" but sends no reply
     std::optional<std::string> revision_after_download; // reply once an image was loaded
-    double bell_delay = -1;        // seconds from "m " to the bell byte (-1: none)
-    int sample = 0x5A;             // the byte sent after acknowledging "adc 1"
+    double bell_delay = -1; // seconds from "m " to the bell byte (-1: none)
+    int sample = 0x5A;      // the byte sent after acknowledging "adc 1"
     // loader mode after "ud": every CR-ended line is acknowledged (or not, after
     // loader_fail_after lines); an empty line after an image line ends it (an
     // empty first line is acknowledged like any line). silent and wrong_byte

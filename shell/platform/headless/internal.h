@@ -1,10 +1,25 @@
 // Hooks the pieces of the headless backend use to reach each other.
 #pragma once
 
+#include "shell/platform/roles.h"
+
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace headless::detail {
+// Controls and items are recorded by (panel or bar, objectName).
+using Key = std::pair<Panel, std::string>;
+using ItemKey = std::pair<Bar, std::string>;
+inline Key key_of(const Ctrl &c)
+{
+    return {c.panel, std::string(c.name)};
+}
+inline ItemKey key_of(const Item &i)
+{
+    return {i.bar, std::string(i.name)};
+}
+
 // simulated clock
 void schedule(double at, std::function<void()> fn);
 void run_until(double target);
@@ -17,6 +32,7 @@ void arrive(const std::string &bytes);
 void board_receive(char byte);
 
 void reset_controls();
+void reset_callbacks();
 void reset_popups();
 void reset_clock();
 void reset_serial();

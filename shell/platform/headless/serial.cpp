@@ -1,8 +1,8 @@
 // Headless serial ports COM1..COM4; the in-process board sits on the last one opened.
+#include "shell/platform/serial.h"
 #include "shell/platform/dispatch.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/platform/headless/internal.h"
-#include "shell/platform/serial.h"
 
 #include <array>
 #include <deque>
@@ -79,11 +79,26 @@ void reset_serial()
 } // namespace headless::detail
 
 namespace headless {
-const std::string &wire() { return written; }
-int opened_port() { return last_opened; }
-double timeout() { return last_timeout; }
-void fail_open(const std::string &reason) { open_reason = reason.empty() ? "cannot open" : reason; }
-void allow_open() { open_reason.clear(); }
+const std::string &wire()
+{
+    return written;
+}
+int opened_port()
+{
+    return last_opened;
+}
+double timeout()
+{
+    return last_timeout;
+}
+void fail_open(const std::string &reason)
+{
+    open_reason = reason.empty() ? "cannot open" : reason;
+}
+void allow_open()
+{
+    open_reason.clear();
+}
 
 void inject(double at, const std::string &bytes)
 {
@@ -179,7 +194,10 @@ void close(int port)
     }
 }
 
-bool is_open(int port) { return open_port(port) != nullptr; }
+bool is_open(int port)
+{
+    return open_port(port) != nullptr;
+}
 
 void watch_bell(int port, BellCallback cb)
 {
@@ -201,5 +219,8 @@ std::string open_failure(int port)
     return p->failure;
 }
 
-std::string device_path(int port) { return "headless:COM" + std::to_string(port); }
+std::string device_path(int port)
+{
+    return "headless:COM" + std::to_string(port);
+}
 } // namespace serial
