@@ -29,15 +29,22 @@
 #include <vector>
 
 // Readable failure messages for Qt's strings.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 static void PrintTo(const QStringList &list, std::ostream *os)
 {
     *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
 }
 
-namespace {
+namespace
+{
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString qs(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // Resource file and top-level object name, by Panel and by Bar.
 constexpr std::array<std::pair<const char *, const char *>, 8> panel_forms{{
@@ -56,18 +63,26 @@ const char *class_of(Kind k)
 {
     switch (k) {
     case Kind::button:
-    case Kind::toggle: return "QPushButton";
+    case Kind::toggle:
+        return "QPushButton";
     case Kind::check:
-    case Kind::led: return "QCheckBox";
-    case Kind::spin: return "QSpinBox";
-    case Kind::choice: return "QComboBox";
+    case Kind::led:
+        return "QCheckBox";
+    case Kind::spin:
+        return "QSpinBox";
+    case Kind::choice:
+        return "QComboBox";
     case Kind::line:
-    case Kind::number: return "QLineEdit";
+    case Kind::number:
+        return "QLineEdit";
     case Kind::text:
-    case Kind::area: return "QLabel";
-    case Kind::progress: return "QProgressBar";
+    case Kind::area:
+        return "QLabel";
+    case Kind::progress:
+        return "QProgressBar";
     case Kind::graph:
-    case Kind::timer: return "QWidget";
+    case Kind::timer:
+        return "QWidget";
     }
     return "?";
 }
@@ -113,8 +128,9 @@ template <std::size_t N> bool among(const Ctrl &c, const std::array<Ctrl, N> &li
 }
 
 // The forms loaded once, as the program loads them.
-class Forms : public ::testing::Test {
-protected:
+class Forms : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         registered = QResource::registerResource(QStringLiteral(GYROVAN_BIN_DIR "/Gyrovan.uir"));
@@ -148,12 +164,15 @@ protected:
     }
 
     static QWidget *panel(Panel p) { return panels[static_cast<std::size_t>(p)]; }
-    static QWidget *widget(const Ctrl &c) { return panel(c.panel)->findChild<QWidget *>(qs(c.name)); }
+    static QWidget *widget(const Ctrl &c)
+    {
+        return panel(c.panel)->findChild<QWidget *>(qs(c.name));
+    }
     template <typename T> static T *as(const Ctrl &c) { return qobject_cast<T *>(widget(c)); }
     static std::string where(const Ctrl &c)
     {
-        return std::string(panel_forms[static_cast<std::size_t>(c.panel)].first) + ".ui: " +
-               std::string(c.name);
+        return std::string(panel_forms[static_cast<std::size_t>(c.panel)].first) +
+               ".ui: " + std::string(c.name);
     }
 
     // Each form with everything in it, internal parts left out.
@@ -197,7 +216,9 @@ TEST_F(Forms, EveryRoleIsOneWidgetOfItsKind)
         case Kind::toggle:
             EXPECT_EQ(as<QPushButton>(c)->isCheckable(), c.kind == Kind::toggle);
             break;
-        case Kind::spin: EXPECT_FALSE(as<QSpinBox>(c)->keyboardTracking()); break;
+        case Kind::spin:
+            EXPECT_FALSE(as<QSpinBox>(c)->keyboardTracking());
+            break;
         case Kind::choice:
             EXPECT_EQ(w->property("valueBase").typeId(), QMetaType::Int);
             EXPECT_GT(as<QComboBox>(c)->count(), 0);
@@ -216,8 +237,11 @@ TEST_F(Forms, EveryRoleIsOneWidgetOfItsKind)
             EXPECT_EQ(w->property("timerEnabled").typeId(), QMetaType::Bool);
             EXPECT_EQ(w->maximumSize(), QSize(0, 0));
             break;
-        case Kind::graph: EXPECT_GE(w->minimumWidth(), 300); break;
-        default: break;
+        case Kind::graph:
+            EXPECT_GE(w->minimumWidth(), 300);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -239,8 +263,12 @@ TEST_F(Forms, EveryInputOnAPanelIsARole)
 // toggles start off (expert and demo mode start off, no port is chosen).
 TEST_F(Forms, EveryItemIsInAMenuOfItsBar)
 {
-    const QSet<QString> checkable{"stepper_menu",        "com_settings_menu_1", "com_settings_menu_2",
-                                  "com_settings_menu_3", "com_settings_menu_4", "expert_mode",
+    const QSet<QString> checkable{"stepper_menu",
+                                  "com_settings_menu_1",
+                                  "com_settings_menu_2",
+                                  "com_settings_menu_3",
+                                  "com_settings_menu_4",
+                                  "expert_mode",
                                   "demo"};
     for (std::size_t b = 0; b < bars.size(); ++b) {
         SCOPED_TRACE(bar_forms[b]);
@@ -249,7 +277,8 @@ TEST_F(Forms, EveryItemIsInAMenuOfItsBar)
 
         QStringList reachable;
         for (QAction *top : menu_bar->actions()) {
-            ASSERT_NE(top->menu(), nullptr) << "a bare action on the bar: " << top->text().toStdString();
+            ASSERT_NE(top->menu(), nullptr)
+                << "a bare action on the bar: " << top->text().toStdString();
             EXPECT_TRUE(top->text().contains(QLatin1Char('&'))) << top->text().toStdString();
             for (QAction *a : top->menu()->actions()) {
                 if (a->isSeparator())
@@ -294,12 +323,11 @@ TEST_F(Forms, EveryWidgetIsDescribedByItsName)
 // speed control layout, debug items hidden, stop buttons and connect dimmed.
 TEST_F(Forms, StartsInSpeedControlLayout)
 {
-    const std::array debug_reveal{ctl::debug_displays[0], ctl::debug_displays[1],
-                                  ctl::debug_displays[2], ctl::debug_displays[3],
-                                  ctl::debug_displays[4], ctl::accel_steps_display,
-                                  ctl::accel_time_display, ctl::decel_steps_display,
-                                  ctl::decel_time_display, ctl::move_done_led,
-                                  ctl::stepper_echo,       ctl::ignore_KR4};
+    const std::array debug_reveal{
+        ctl::debug_displays[0],  ctl::debug_displays[1],   ctl::debug_displays[2],
+        ctl::debug_displays[3],  ctl::debug_displays[4],   ctl::accel_steps_display,
+        ctl::accel_time_display, ctl::decel_steps_display, ctl::decel_time_display,
+        ctl::move_done_led,      ctl::stepper_echo,        ctl::ignore_KR4};
     const std::array indexing_only{ctl::run_index, ctl::stop_index, ctl::indexing_side_button,
                                    ctl::index_loop};
     const std::array dimmed{ctl::connect, ctl::stop, ctl::stop_index, ctl::stop_dc1, ctl::stop_dc2};
