@@ -1,4 +1,5 @@
 // Binds the shell's callbacks to their controls, menu items and panels.
+#include "shell/platform/popup.h"
 #include "shell/platform/serial.h"
 #include "shell/shell.h"
 
@@ -9,9 +10,10 @@ constexpr Bar bars[] = {Bar::main, Bar::stepper, Bar::dc};
 constexpr MenuCallback port_items[] = {com_settings_menu_1, com_settings_menu_2,
                                        com_settings_menu_3, com_settings_menu_4};
 
-// Port numbers are COM1..COM4 on every system; show which device each one
-// stands for here, so a Linux user can tell which to pick.
-void describe_ports()
+// Port numbers are COM1..COM4 on every system; the selector's tooltip and
+// the Ports item show which device each one stands for here, so a Linux user
+// can tell which to pick.
+std::string port_devices()
 {
     std::string all;
     for (int n = 1; n <= 4; ++n) {
@@ -19,7 +21,7 @@ void describe_ports()
             all += '\n';
         all += "COM" + std::to_string(n) + ": " + serial::device_path(n);
     }
-    ui::set_tooltip(ctl::com_settings, all);
+    return all;
 }
 } // namespace
 
@@ -50,5 +52,6 @@ void shell_bind()
     ui::bind(ctl::about_exit, about_exit);
     ui::bind(ctl::close_com_failed, close_com_failed);
 
-    describe_ports();
+    ui::set_tooltip(ctl::com_settings, port_devices());
+    ui::bind(item::ports_dialog, [](Panel) { popup::message("Serial ports", port_devices()); });
 }
