@@ -1,0 +1,120 @@
+// The profile graphs: a chart in each graph placeholder, curves replaced on redraw.
+#include "shell/platform/qt/qt_internal.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QPalette>
+#include <QPen>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace {
+// Curves come in a fixed order: the speed, then the current level.
+constexpr const char *curve_names[] = {"Speed", "Current"};
+
+// The vertical scale holds the running speed's range, and more when a curve
+// goes above it.
+constexpr double least_top = 10000.0;
+
+qtb::Graph *graph_of(const Ctrl &c)
+{
+    qtb::Control *bound = qtb::control(c);
+    return bound && bound->graph ? bound->graph.get() : nullptr;
+}
+
+double highest(const QChart *chart)
+{
+    double top = 0.0;
+    for (const QAbstractSeries *s : chart->series())
+        for (const QPointF &p : static_cast<const QLineSeries *>(s)->points())
+            top = std::max(top, p.y());
+    return top;
+}
+} // namespace
+
+namespace qtb {
+void make_graph(Control &c)
+{
+    auto g = std::make_unique<Graph>();
+    g->chart = new QChart;
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    g->chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+    // The plot area stays light in every theme, so the blue and red curves read well.
+    g->chart->setPlotAreaBackgroundBrush(QColor(0xf6, 0xf6, 0xf6));
+    g->chart->setPlotAreaBackgroundVisible(true);
+    g->chart->setMargins(QMargins(4, 4, 4, 4));
+    g->chart->legend()->setAlignment(Qt::AlignBottom);
+
+    // One point is a hundredth of a second: 100 points span one second.
+    g->x = new QValueAxis;
+    g->x->setRange(0.0, 1.0);
+    g->x->setTickCount(11);
+    g->x->setLabelFormat(QStringLiteral("%.1f"));
+    g->x->setTitleText(QStringLiteral("Time [s]"));
+    g->y = new QValueAxis;
+    g->y->setRange(0.0, least_top);
+    g->y->setTickCount(6);
+    g->y->setLabelFormat(QStringLiteral("%d"));
+    g->y->setTitleText(QStringLiteral("Steps per second / current level"));
+    g->chart->addAxis(g->x, Qt::AlignBottom);
+    g->chart->addAxis(g->y, Qt::AlignLeft);
+
+    auto *view = new QChartView(g->chart, c.widget);
+    view->setRenderHint(QPainter::Antialiasing);
+    QLayout *layout = c.widget->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(c.widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(view);
+    c.graph = std::move(g);
+}
+} // namespace qtb
+
+void ui::clear_graph(const Ctrl &graph)
+{
+    if (qtb::Graph *g = graph_of(graph)) {
+        g->chart->removeAllSeries();
+        g->y->setRange(0.0, least_top);
+        g->y->setTickCount(6);
+    }
+}
+
+void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb)
+{
+    qtb::Graph *g = graph_of(graph);
+    if (!g || !values || count <= 0)
+        return;
+    QList<QPointF> points;
+    points.reserve(count);
+    for (int i = 0; i < count; ++i)
+        points.append(QPointF(i / 100.0, values[i]));
+
+    auto *series = new QLineSeries;
+    const auto n = g->chart->series().size();
+    series->setName(n < 2 ? QString::fromLatin1(curve_names[n])
+                          : QStringLiteral("Curve %1").arg(n + 1));
+    series->replace(points);
+    g->chart->addSeries(series);
+    series->attachAxis(g->x);
+    series->attachAxis(g->y);
+    // After adding: the chart's theme sets its own colour on every new series.
+    QPen pen(QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
+    pen.setWidthF(1.5);
+    pen.setStyle(Qt::SolidLine);
+    series->setPen(pen);
+    series->setPointsVisible(false);
+
+    const double top = highest(g->chart);
+    if (top <= least_top) {
+        g->y->setRange(0.0, least_top);
+        g->y->setTickCount(6);
+        return;
+    }
+    g->y->setRange(0.0, top);
+    g->y->applyNiceNumbers();
+}
