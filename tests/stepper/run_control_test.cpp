@@ -19,7 +19,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The board state the batch sends in these tests.
-const Lines batch_lines{"accel 250", "speed 1000", "decel 300", "for",    "vel",
+const Lines batch_lines{"accel 250", "speed 1000", "decel 300", "for",     "vel",
                         "atork 1",   "rtork 2",    "dtork 3",   "htork 0", "full"};
 
 Lines concat(std::initializer_list<Lines> parts)
@@ -73,7 +73,7 @@ struct RunControlTest : GyrovanTest {
 struct BatchCase {
     const char *name;
     int direction, mode, stepping_mode;
-    Lines tail; // the lines after "decel ": direction, mode, currents, step mode
+    const char *direction_line, *mode_line, *step_mode_line; // "" for no line
 };
 
 struct BatchTest : RunControlTest, ::testing::WithParamInterface<BatchCase> {};
@@ -88,7 +88,11 @@ TEST_P(BatchTest, SendsEveryParameterInOrderThenPausesOneSecond)
 
     send_all_data();
 
-    EXPECT_EQ(sent(), concat({{"accel 250", "speed 1000", "decel 300"}, c.tail}));
+    Lines expected{"accel 250", "speed 1000", "decel 300", c.direction_line, c.mode_line,
+                   "atork 1",   "rtork 2",    "dtork 3",   "htork 0"};
+    if (*c.step_mode_line)
+        expected.push_back(c.step_mode_line);
+    EXPECT_EQ(sent(), expected);
     ASSERT_FALSE(headless::pauses().empty());
     EXPECT_DOUBLE_EQ(headless::pauses().back(), 1.0);
     EXPECT_GE(headless::now() - headless::lines().back().time, 1.0);
@@ -99,13 +103,9 @@ TEST_P(BatchTest, SendsEveryParameterInOrderThenPausesOneSecond)
 // "half", and any other value sends no step-mode line.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BatchTest,
-    ::testing::Values(
-        BatchCase{"forward_speed_full", 1, 0, 0,
-                  {"for", "vel", "atork 1", "rtork 2", "dtork 3", "htork 0", "full"}},
-        BatchCase{"reverse_indexing_half", 0, 1, 2,
-                  {"rev", "pos", "atork 1", "rtork 2", "dtork 3", "htork 0", "half"}},
-        BatchCase{"other_direction_no_step_mode", 2, 1, 3,
-                  {"rev", "pos", "atork 1", "rtork 2", "dtork 3", "htork 0"}}),
+    ::testing::Values(BatchCase{"forward_speed_full", 1, 0, 0, "for", "vel", "full"},
+                      BatchCase{"reverse_indexing_half", 0, 1, 2, "rev", "pos", "half"},
+                      BatchCase{"other_direction_no_step_mode", 2, 1, 3, "rev", "pos", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RunControlTest, BatchStopsAfterAFailedFirstLine)

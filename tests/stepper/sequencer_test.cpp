@@ -17,7 +17,7 @@
 namespace {
 using Lines = std::vector<std::string>;
 
-const Lines batch_lines{"accel 250", "speed 1000", "decel 300", "for",    "pos",
+const Lines batch_lines{"accel 250", "speed 1000", "decel 300", "for",     "pos",
                         "atork 0",   "rtork 0",    "dtork 0",   "htork 0", "full"};
 
 struct SequencerTest : GyrovanTest {
@@ -101,8 +101,8 @@ TEST_F(SequencerTest, StartLocksTheTableAndStopUnlocksIt)
 
     for (Bar b : {Bar::main, Bar::stepper, Bar::dc})
         EXPECT_TRUE(headless::bar_dimmed(b));
-    std::vector<Ctrl> locked{ctl::stepper_button, ctl::dc_button,       ctl::run,
-                             ctl::index_loop,     ctl::run_index,       ctl::speed_side_button,
+    std::vector<Ctrl> locked{ctl::stepper_button,      ctl::dc_button, ctl::run,
+                             ctl::index_loop,          ctl::run_index, ctl::speed_side_button,
                              ctl::indexing_side_button};
     locked.insert(locked.end(), ctl::indexing_mode_only.begin(), ctl::indexing_mode_only.end());
     locked.insert(locked.end(), ctl::step_inputs.begin(), ctl::step_inputs.end());
