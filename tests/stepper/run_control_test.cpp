@@ -8,7 +8,6 @@
 #include "stepper/stepper.h"
 
 #include "link/link.h"
-#include "shell/platform/serial.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
 
