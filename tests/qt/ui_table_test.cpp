@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -30,17 +32,13 @@
 #include <vector>
 
 // Readable failure messages for Qt's strings.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 static void PrintTo(const QStringList &list, std::ostream *os)
 {
     *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
 }
 
-namespace
-{
+namespace {
 
 QString qs(std::string_view s)
 {
@@ -96,6 +94,19 @@ bool is_input(const QWidget *w)
            qobject_cast<const QProgressBar *>(w);
 }
 
+// The Alt letter of a label, or 0 ("&&" is a literal ampersand).
+QChar mnemonic(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
 // Parts Qt builds inside a widget (a spin box's editor, a menu bar's
 // extension button) are not ours to name; every widget of a form has a name.
 bool is_internal(const QWidget *w)
@@ -129,8 +140,7 @@ template <std::size_t N> bool among(const Ctrl &c, const std::array<Ctrl, N> &li
 }
 
 // The forms loaded once, as the program loads them.
-class Forms : public ::testing::Test
-{
+class Forms : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
     {
@@ -317,6 +327,54 @@ TEST_F(Forms, EveryWidgetIsDescribedByItsName)
         if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             EXPECT_EQ(w->accessibleName(), spoken(button->text())) << name;
         }
+    }
+}
+
+// One Alt letter, one target: within a panel and the menu bar it carries
+// (the bar's menus share the window's shortcuts), and within each menu.
+TEST_F(Forms, NoMnemonicIsUsedTwiceInAWindow)
+{
+    const std::array<std::pair<Panel, int>, 8> windows{{{Panel::main, 0},
+                                                        {Panel::stepper, 1},
+                                                        {Panel::dc, 2},
+                                                        {Panel::about, -1},
+                                                        {Panel::link_failed, -1},
+                                                        {Panel::direct_command, -1},
+                                                        {Panel::documentation, -1},
+                                                        {Panel::download, -1}}};
+    for (const auto &[p, bar] : windows) {
+        QMap<QChar, QStringList> users;
+        auto note = [&](const QString &text, const QString &who) {
+            if (const QChar c = mnemonic(text); !c.isNull())
+                users[c] << who;
+        };
+        for (QWidget *w : panel(p)->findChildren<QWidget *>()) {
+            if (auto *button = qobject_cast<QAbstractButton *>(w))
+                note(button->text(), w->objectName());
+            if (auto *caption = qobject_cast<QLabel *>(w); caption && caption->buddy())
+                note(caption->text(), w->objectName());
+            if (auto *box = qobject_cast<QGroupBox *>(w))
+                note(box->title(), w->objectName());
+        }
+        if (bar >= 0) {
+            const auto *menu_bar = bars[static_cast<std::size_t>(bar)]->findChild<QMenuBar *>(
+                QStringLiteral("menu_bar"));
+            ASSERT_NE(menu_bar, nullptr);
+            for (QAction *top : menu_bar->actions()) {
+                note(top->text(), top->menu()->objectName());
+                QMap<QChar, QStringList> in_menu;
+                for (QAction *a : top->menu()->actions())
+                    if (const QChar c = mnemonic(a->text()); !c.isNull())
+                        in_menu[c] << a->objectName();
+                for (auto it = in_menu.cbegin(); it != in_menu.cend(); ++it)
+                    EXPECT_EQ(it.value().size(), 1) << top->menu()->objectName().toStdString()
+                                                    << ": " << it.value().join(", ").toStdString();
+            }
+        }
+        for (auto it = users.cbegin(); it != users.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << panel_forms[static_cast<std::size_t>(p)].first
+                                            << ".ui: Alt+" << QString(it.key()).toStdString()
+                                            << " for " << it.value().join(", ").toStdString();
     }
 }
 
