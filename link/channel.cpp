@@ -6,6 +6,7 @@
 #include "shell/platform/serial.h"
 #include "shell/platform/ui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,8 +68,12 @@ void build_full_command()
 {
     // Longer than 67 characters cannot happen with the program's words; if it
     // did, the line is cut rather than written past the buffer.
-    int n = std::snprintf(full_command, sizeof full_command, "%s%s", command, argument_string);
-    (void)n;
+    std::size_t room = sizeof full_command - 1;
+    std::size_t word = std::min(strnlen(command, sizeof command), room);
+    std::memcpy(full_command, command, word);
+    std::size_t text = std::min(strnlen(argument_string, sizeof argument_string), room - word);
+    std::memcpy(full_command + word, argument_string, text);
+    full_command[word + text] = '\0';
     command[0] = '\0';
 }
 
