@@ -1,4 +1,5 @@
-// Stepper motion parameters: reading the panel, the derived ramp values and the parameter callbacks.
+// Stepper motion parameters: reading the panel, the derived ramp values and the parameter
+// callbacks.
 #include "link/link.h"
 #include "stepper/stepper.h"
 

@@ -1,13 +1,8 @@
 // Phase current levels: the sixteen level buttons, setTorq's groups and the level lines.
-// The move table's wait column shares its name with the POSIX call that
-// GoogleTest declares; give the call another name in this file.
-#define wait posix_wait
-#include <sys/wait.h>
-#undef wait
-#include "stepper/stepper.h"
 #include "tests/support/fixture.h"
 
 #include "link/link.h"
+#include "stepper/stepper.h"
 
 #include <algorithm>
 #include <array>
@@ -120,12 +115,12 @@ TEST_P(ButtonTest, StoresShowsSendsAndRedraws)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Currents, ButtonTest,
-                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 4)),
-                         [](const auto &info) {
-                             return std::string(1, phases[static_cast<std::size_t>(std::get<0>(info.param))].letter) +
-                                    "_level_" + std::to_string(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Currents, ButtonTest, ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 4)),
+    [](const auto &info) {
+        return std::string(1, phases[static_cast<std::size_t>(std::get<0>(info.param))].letter) +
+               "_level_" + std::to_string(std::get<1>(info.param));
+    });
 
 TEST_F(CurrentsTest, PressingTheButtonThatIsOnSendsAgain)
 {

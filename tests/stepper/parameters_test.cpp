@@ -1,13 +1,8 @@
 // Motion parameters: panel reads, derived ramp values, parameter callbacks and the speed limit.
-// The move table's wait column shares its name with the POSIX call that
-// GoogleTest declares; give the call another name in this file.
-#define wait posix_wait
-#include <sys/wait.h>
-#undef wait
-#include "stepper/stepper.h"
 #include "tests/support/fixture.h"
 
 #include "link/link.h"
+#include "stepper/stepper.h"
 
 #include <cmath>
 #include <limits>
@@ -264,7 +259,9 @@ TEST_P(StepModeTest, HalfAndFullApplyTheSpeedLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, StepModeTest, ::testing::ValuesIn(limit_cases),
-                         [](const auto &info) { return "typed_" + std::to_string(info.param.typed); });
+                         [](const auto &info) {
+                             return "typed_" + std::to_string(info.param.typed);
+                         });
 
 TEST_F(ParametersTest, SetStepModeShowsTheModeAndOnlyEverLeaves0Or2)
 {

@@ -1,11 +1,7 @@
 // Profile plots: the four 100-point arrays and the curves drawn from them.
-// The move table's wait column shares its name with the POSIX call that
-// GoogleTest declares; give the call another name in this file.
-#define wait posix_wait
-#include <sys/wait.h>
-#undef wait
-#include "stepper/stepper.h"
 #include "tests/support/fixture.h"
+
+#include "stepper/stepper.h"
 
 #include <cmath>
 #include <cstdint>
@@ -95,7 +91,14 @@ struct RampCase {
 // (100 - i) × speed / M + 1, with integer division.
 const RampCase ramp_cases[] = {
     // 250 / 300 = 0.8333 s: N = 83, first point 250 / 83 + 1 = 4
-    {"n_83", 250, 300, 250, {{0, 4}, {1, 7}, {2, 10}, {82, 251}, {83, 250}, {99, 250}}, {}, 83, 100},
+    {"n_83",
+     250,
+     300,
+     250,
+     {{0, 4}, {1, 7}, {2, 10}, {82, 251}, {83, 250}, {99, 250}},
+     {},
+     83,
+     100},
     // 1.25 s: all 100 points ramp and the flat part is never reached
     {"n_125", 100, 80, 80, {{0, 1}, {99, 81}}, {{0, 81}, {99, 1}}, 100, 100},
     // 0.004 s: no ramp at all, flat at speed with the running current
@@ -105,7 +108,14 @@ const RampCase ramp_cases[] = {
     // 0.125 s is exactly 12.5 points: halves round away from zero, N = 13
     {"half_rounds_up", 5, 40, 40, {{11, 5}, {12, 6}, {13, 5}}, {{86, 5}, {87, 6}, {88, 5}}, 13, 13},
     // a deceleration of 1.25 s starts below speed + 1: it divides by 125
-    {"decel_longer_than_graph", 100, 1000, 80, {{0, 11}, {9, 101}, {10, 100}}, {{0, 81}, {99, 1}}, 10, 100},
+    {"decel_longer_than_graph",
+     100,
+     1000,
+     80,
+     {{0, 11}, {9, 101}, {10, 100}},
+     {{0, 81}, {99, 1}},
+     10,
+     100},
 };
 
 struct RampTest : PlotsTest, ::testing::WithParamInterface<RampCase> {};

@@ -1,0 +1,142 @@
+// The profile curves as the real charts hold them after a redraw, offscreen.
+#include "tests/support/no_posix_wait.h"
+
+#include "shell/platform/roles.h"
+#include "shell/platform/ui.h"
+#include "stepper/stepper.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QColor>
+#include <QLineSeries>
+#include <QPen>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The placeholder widget of a graph role on the loaded stepper panel.
+QWidget *placeholder(const Ctrl &graph)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != QLatin1String("stepper_panel"))
+            continue;
+        const QString name =
+            QString::fromLatin1(graph.name.data(), static_cast<qsizetype>(graph.name.size()));
+        return top->findChild<QWidget *>(name);
+    }
+    return nullptr;
+}
+
+struct Plotted {
+    QColor color;
+    std::vector<double> x, y;
+};
+
+// The curves of the chart inside a graph placeholder, in the chart's order.
+std::vector<Plotted> curves(const Ctrl &graph)
+{
+    std::vector<Plotted> result;
+    QWidget *holder = placeholder(graph);
+    if (!holder)
+        return result;
+    const auto *view = holder->findChild<QChartView *>();
+    if (!view || !view->chart())
+        return result;
+    for (QAbstractSeries *series : view->chart()->series()) {
+        const auto *line = qobject_cast<QLineSeries *>(series);
+        if (!line)
+            continue;
+        Plotted p{line->pen().color(), {}, {}};
+        for (const QPointF &point : line->points()) {
+            p.x.push_back(point.x());
+            p.y.push_back(point.y());
+        }
+        result.push_back(p);
+    }
+    return result;
+}
+
+std::vector<double> array(const double (&a)[100]) { return {a, a + 100}; }
+
+struct ChartTest : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(ui::init());
+        ASSERT_TRUE(ui::load_panel(Panel::stepper));
+    }
+
+    static void type(int running_speed, int accel, int decel)
+    {
+        ui::set_int(ctl::running_speed, running_speed);
+        ui::set_int(ctl::acceleration_rate, accel);
+        ui::set_int(ctl::deceleration_rate, decel);
+    }
+
+    // Two curves over the 100 points: speed in blue first, current in red.
+    static void expect_curves(const Ctrl &graph, const std::vector<double> &speeds,
+                              const std::vector<double> &currents)
+    {
+        SCOPED_TRACE(std::string(graph.name));
+        const std::vector<Plotted> plotted = curves(graph);
+        ASSERT_EQ(plotted.size(), 2u);
+        EXPECT_EQ(plotted[0].color, QColor(0x00, 0x00, 0xFF));
+        EXPECT_EQ(plotted[1].color, QColor(0xFF, 0x00, 0x00));
+        EXPECT_EQ(plotted[0].y, speeds);
+        EXPECT_EQ(plotted[1].y, currents);
+        for (const Plotted &p : plotted) {
+            ASSERT_EQ(p.x.size(), 100u);
+            // points in index order, evenly spaced
+            const double step = p.x[1] - p.x[0];
+            EXPECT_GT(step, 0.0);
+            for (std::size_t i = 0; i < p.x.size(); ++i)
+                EXPECT_NEAR(p.x[i], p.x[0] + static_cast<double>(i) * step, step * 1e-6)
+                    << "point " << i;
+        }
+    }
+};
+
+TEST_F(ChartTest, ChartsHoldTheComputedCurves)
+{
+    ASSERT_NE(placeholder(ctl::accel_graph), nullptr);
+    ASSERT_NE(placeholder(ctl::decel_graph), nullptr);
+    // the worked example: N = 50, M = 25; levels high, low, medium
+    type(300, 600, 1200);
+    accel_torque = 3;
+    running_torque = 1;
+    decel_torque = 2;
+
+    refresh_graph();
+
+    expect_curves(ctl::accel_graph, array(accel_graph), array(torque_accel_graph));
+    expect_curves(ctl::decel_graph, array(decel_graph), array(torque_decel_graph));
+    EXPECT_EQ(curves(ctl::accel_graph)[0].y[0], 7);
+    EXPECT_EQ(curves(ctl::accel_graph)[1].y[0], 10000);
+    EXPECT_EQ(curves(ctl::decel_graph)[0].y[99], 13);
+    EXPECT_EQ(curves(ctl::decel_graph)[1].y[99], 6600);
+}
+
+TEST_F(ChartTest, RedrawReplacesBothCurves)
+{
+    type(300, 600, 1200);
+    refresh_graph();
+    type(100, 80, 80);
+    accel_torque = 0;
+    running_torque = 2;
+    decel_torque = 3;
+
+    refresh_graph();
+    refresh_graph();
+
+    expect_curves(ctl::accel_graph, array(accel_graph), array(torque_accel_graph));
+    expect_curves(ctl::decel_graph, array(decel_graph), array(torque_decel_graph));
+    // 1.25 s ramps: the acceleration curve ends at 81, below the speed
+    EXPECT_EQ(curves(ctl::accel_graph)[0].y[99], 81);
+    EXPECT_EQ(curves(ctl::decel_graph)[1].y[0], 10000);
+}
+
+} // namespace
