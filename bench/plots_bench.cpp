@@ -4,7 +4,8 @@
 #include "shell/platform/ui.h"
 #include "stepper/stepper.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -42,6 +43,28 @@ void BM_refresh_graph_and_repaint(benchmark::State &state)
     }
 }
 BENCHMARK(BM_refresh_graph_and_repaint);
+
+// The baseline for the one above: the whole panel repainted with the curves
+// unchanged.
+void BM_panel_repaint(benchmark::State &state)
+{
+    type(300, 600, 1200);
+    refresh_graph();
+    QCoreApplication::processEvents();
+    QWidget *panel = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("stepper_panel"))
+            panel = top;
+    if (!panel) {
+        state.SkipWithError("no stepper panel");
+        return;
+    }
+    for (auto _ : state) {
+        panel->update();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_panel_repaint);
 
 } // namespace
 
