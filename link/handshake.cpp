@@ -75,8 +75,9 @@ bool accept_other_revision()
     if (popup::confirm("Warning",
                        "KR4 Firmware revision is different from the User Interface Software "
                        "revision \nand needs to be upgraded. Do you want to continue anyway?")) {
-        popup::message("Warning",
-                       "Working with an incorrect firmware revision\nmay have unpredictable results");
+        popup::message(
+            "Warning",
+            "Working with an incorrect firmware revision\nmay have unpredictable results");
         return true;
     }
     if (!popup::confirm(firmware_title, "Upgrade KR4 firmware to current revision?"))

@@ -30,7 +30,8 @@ void stepper_2()
     ui::set_checked(item::stepper_menu, true);
     // A choice made while no motor panel is up shows none; the connection
     // shows the chosen one later.
-    int shown = (ui::panel_visible(Panel::stepper) ? 1 : 0) + (ui::panel_visible(Panel::dc) ? 1 : 0);
+    int shown =
+        (ui::panel_visible(Panel::stepper) ? 1 : 0) + (ui::panel_visible(Panel::dc) ? 1 : 0);
     ui::hide_panel(Panel::dc);
     if (shown != 0)
         ui::display_panel(Panel::stepper);
@@ -43,7 +44,8 @@ void dc_2()
     ui::set_checked(item::stepper_menu, false);
     ui::set_int(ctl::stepper_button, 0);
     ui::set_int(ctl::dc_button, 1);
-    int shown = (ui::panel_visible(Panel::stepper) ? 1 : 0) + (ui::panel_visible(Panel::dc) ? 1 : 0);
+    int shown =
+        (ui::panel_visible(Panel::stepper) ? 1 : 0) + (ui::panel_visible(Panel::dc) ? 1 : 0);
     ui::hide_panel(Panel::stepper);
     if (shown != 0)
         ui::display_panel(Panel::dc);

@@ -154,8 +154,8 @@ TEST_P(RevisionReplies, PopupsAndOutcome)
     // 0.5 s settling, then the set-up's first line
     if (c.connects && c.revision_reads == 2) {
         const auto &all = headless::lines();
-        auto last_rv = std::find_if(all.rbegin(), all.rend(),
-                                    [](const auto &l) { return l.text == "rv"; });
+        auto last_rv =
+            std::find_if(all.rbegin(), all.rend(), [](const auto &l) { return l.text == "rv"; });
         ASSERT_NE(last_rv, all.rend());
         ASSERT_NE(last_rv, all.rbegin());
         EXPECT_NEAR(std::prev(last_rv)->time - last_rv->time, 0.8, 1e-9);
@@ -167,16 +167,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // lower-case p fails the third-byte test although the comparison would pass
         ReplyCase{"LowerCaseP", " 2p1 ", {}, {invalid_message, invalid_message}, true, 2},
-        ReplyCase{"OtherRevisionAccepted", " 2P0 ", {true}, {revision_question, revision_warning},
-                  true, 1},
+        ReplyCase{"OtherRevisionAccepted",
+                  " 2P0 ",
+                  {true},
+                  {revision_question, revision_warning},
+                  true,
+                  1},
         // after the upgrade the reply is not compared again
-        ReplyCase{"OtherRevisionUpgraded", " 2P0 ", {false, true},
-                  {revision_question, upgrade_confirm}, true, 2},
-        ReplyCase{"OtherRevisionDeclined", " 2P0 ", {false, false},
-                  {revision_question, upgrade_confirm}, false, 1},
+        ReplyCase{"OtherRevisionUpgraded",
+                  " 2P0 ",
+                  {false, true},
+                  {revision_question, upgrade_confirm},
+                  true,
+                  2},
+        ReplyCase{"OtherRevisionDeclined",
+                  " 2P0 ",
+                  {false, false},
+                  {revision_question, upgrade_confirm},
+                  false,
+                  1},
         // a short reply on a fresh buffer: " 2P1" is not " 2P1 "
-        ReplyCase{"ShortReply", " 2P1", {false, false}, {revision_question, upgrade_confirm},
-                  false, 1}),
+        ReplyCase{
+            "ShortReply", " 2P1", {false, false}, {revision_question, upgrade_confirm}, false, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HandshakeTest, ShortReplyKeepsEarlierBytesBehindIt)

@@ -17,10 +17,10 @@ const std::string demo_text =
     "other warning windows from being displayed by selecting Expert Mode in the Options Menu";
 
 const std::array<Ctrl, 12> debug_items{
-    ctl::debug_displays[0], ctl::debug_displays[1], ctl::debug_displays[2],
-    ctl::debug_displays[3], ctl::debug_displays[4], ctl::accel_steps_display,
+    ctl::debug_displays[0],  ctl::debug_displays[1],   ctl::debug_displays[2],
+    ctl::debug_displays[3],  ctl::debug_displays[4],   ctl::accel_steps_display,
     ctl::accel_time_display, ctl::decel_steps_display, ctl::decel_time_display,
-    ctl::move_done_led, ctl::stepper_echo, ctl::ignore_KR4};
+    ctl::move_done_led,      ctl::stepper_echo,        ctl::ignore_KR4};
 
 struct MenusTest : GyrovanTest {
     // start-up installs it; the fixture does not
@@ -317,10 +317,10 @@ TEST_F(MenusTest, EveryShellItemAndControlIsBound)
     for (const Item &i : {item::stepper_menu, item::dc_menu, item::demo, item::speed_mode_menu,
                           item::indexing_mode_menu})
         EXPECT_TRUE(headless::is_bound(i)) << i.name;
-    for (const Ctrl &c : {ctl::exit_all, ctl::connect, ctl::stepper_button, ctl::dc_button,
-                          ctl::com_settings, ctl::ignore_KR4, ctl::about_exit,
-                          ctl::close_com_failed, ctl::send_direct_command,
-                          ctl::close_direct_command})
+    for (const Ctrl &c :
+         {ctl::exit_all, ctl::connect, ctl::stepper_button, ctl::dc_button, ctl::com_settings,
+          ctl::ignore_KR4, ctl::about_exit, ctl::close_com_failed, ctl::send_direct_command,
+          ctl::close_direct_command})
         EXPECT_TRUE(headless::is_bound(c)) << c.name;
     EXPECT_TRUE(headless::is_bound_keys(Panel::stepper));
 }
