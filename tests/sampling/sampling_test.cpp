@@ -1,22 +1,32 @@
 // The sampling timer: one "adc 1" per tick, the tick budget, the sample read rule.
-
-// The move table's wait column shares its name with the POSIX call that
-// GoogleTest declares; give the call another name in this file.
-#define wait posix_wait
-#include <sys/wait.h>
-#undef wait
-#include "stepper/stepper.h"
+#include "tests/support/fixture.h"
 
 #include "firmware/firmware.h"
 #include "link/link.h"
 #include "sampling/sampling.h"
-#include "tests/support/fixture.h"
+#include "stepper/stepper.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 using Lines = std::vector<std::string>;
+
+// An image of `records` S1 records of 16 zero bytes, with valid checksums.
+std::string image(int records)
+{
+    std::string text;
+    char line[64];
+    for (int r = 0; r < records; ++r) {
+        int address = r * 16;
+        int sum = 0x13 + (address >> 8) + (address & 0xFF);
+        std::snprintf(line, sizeof line, "S113%04X%s%02X\n", address, std::string(32, '0').c_str(),
+                      ~sum & 0xFF);
+        text += line;
+    }
+    return text + "S9030000FC\n";
+}
 
 struct SamplingTest : GyrovanTest {
     void SetUp() override
@@ -101,10 +111,7 @@ TEST_F(SamplingTest, EventsOtherThanTheTickDoNothing)
 
 TEST_F(SamplingTest, NoTickReachesTheBoardDuringAFirmwareTransfer)
 {
-    std::string image;
-    for (int i = 0; i < 8; ++i)
-        image += "S1130000000102030405060708090A0B0C0D0E0F64\n";
-    write_file("stepper.s19", image);
+    write_file("stepper.s19", image(8));
     int ticks_during_transfer = 0;
     headless::on_poll_input([&](int) {
         if (!firmware_transfer_running())

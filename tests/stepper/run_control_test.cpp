@@ -1,15 +1,9 @@
 // Operating modes, run and stop, home, disable, closing the panel, and the full batch.
-
-// The move table's wait column shares its name with the POSIX call that
-// GoogleTest declares; give the call another name in this file.
-#define wait posix_wait
-#include <sys/wait.h>
-#undef wait
-#include "stepper/stepper.h"
+#include "tests/support/fixture.h"
 
 #include "link/link.h"
 #include "shell/shell.h"
-#include "tests/support/fixture.h"
+#include "stepper/stepper.h"
 
 #include <string>
 #include <vector>

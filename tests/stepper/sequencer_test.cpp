@@ -1,14 +1,8 @@
 // The move table: wait and move lines on each bell, looping, stopping, and stray bells.
-
-// The move table's wait column shares its name with the POSIX call that
-// GoogleTest declares; give the call another name in this file.
-#define wait posix_wait
-#include <sys/wait.h>
-#undef wait
-#include "stepper/stepper.h"
+#include "tests/support/fixture.h"
 
 #include "link/link.h"
-#include "tests/support/fixture.h"
+#include "stepper/stepper.h"
 
 #include <algorithm>
 #include <string>
