@@ -1,0 +1,83 @@
+// The S-record checker as a table: well-formed images pass, each fault is named with its line.
+#include "firmware/srecord_check.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+struct Case {
+    const char *name;
+    std::string image;
+    SrecordVerdict verdict;
+    int line;
+};
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+// Checksums below are the ones' complement of the byte sum of count, address
+// and data, worked out by hand: e.g. S9 03 00 00 -> ~0x03 = FC.
+const std::string header = "S00600004844521B";
+const std::string data = "S1130000285F245F2212226A000424290008237C2A";
+const std::string end = "S9030000FC";
+
+const Case cases[] = {
+    // accepted
+    {"header_data_end_lf", header + "\n" + data + "\n" + end + "\n", SrecordVerdict::valid, 0},
+    {"cr_lf_line_ends", header + "\r\n" + data + "\r\n" + end + "\r\n", SrecordVerdict::valid, 0},
+    {"last_line_without_end", header + "\n" + end, SrecordVerdict::valid, 0},
+    {"blank_lines_anywhere", "\n" + header + "\n\r\n\n" + end + "\n\n", SrecordVerdict::valid, 0},
+    {"every_record_type",
+     header + "\n" + data + "\nS208010000112233444C\nS3070001000055AAF8\nS5030003F9\n"
+              "S604000003F8\nS70500010000F9\nS804010000FA\n" + end + "\n",
+     SrecordVerdict::valid, 0},
+    {"lower_case_hex_digits", "S00600004844521b\n", SrecordVerdict::valid, 0},
+    {"record_with_no_data", "S1030010EC\n", SrecordVerdict::valid, 0},
+
+    // refused: nothing to load
+    {"empty_file", "", SrecordVerdict::empty, 0},
+    {"blank_lines_only", "\n\r\n\n", SrecordVerdict::no_records, 0},
+
+    // refused: not a record
+    {"binary_junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), SrecordVerdict::no_start, 1},
+    {"no_leading_s", "9030000FC\n", SrecordVerdict::no_start, 1},
+    {"lower_case_s", "s9030000FC\n", SrecordVerdict::no_start, 1},
+    {"leading_blank", " S9030000FC\n", SrecordVerdict::no_start, 1},
+    {"s_alone", "S\n", SrecordVerdict::unknown_type, 1},
+    {"unused_type_4", "S4030000FC\n", SrecordVerdict::unknown_type, 1},
+    {"letter_type", "SA030000FC\n", SrecordVerdict::unknown_type, 1},
+    {"non_hex_digit", "S9030000FG\n", SrecordVerdict::not_hex, 1},
+    {"trailing_blank", "S9030000FC \n", SrecordVerdict::not_hex, 1},
+    {"nul_inside", std::string("S9030") + '\0' + "00FC\n", SrecordVerdict::not_hex, 1},
+    {"lone_cr_line_end", end + "\r" + end + "\n", SrecordVerdict::not_hex, 1},
+    {"lone_cr_at_file_end", end + "\r", SrecordVerdict::not_hex, 1},
+    {"odd_digit_count", "S9030000FCF\n", SrecordVerdict::odd_digits, 1},
+    {"shorter_than_its_address", "S902FD\n", SrecordVerdict::too_short, 1},
+    {"count_too_large", "S9040000FB\n", SrecordVerdict::count_mismatch, 1},
+    {"count_too_small", "S9020000FD\n", SrecordVerdict::count_mismatch, 1},
+    {"checksum_off_by_one", "S9030000FD\n", SrecordVerdict::bad_checksum, 1},
+    // 0x13 + 0x00..0x0F sums to 0x8B, so the checksum is 74, not 64
+    {"checksum_of_a_near_miss", "S1130000000102030405060708090A0B0C0D0E0F64\n",
+     SrecordVerdict::bad_checksum, 1},
+
+    // the first fault is reported, counting blank lines as lines
+    {"fault_on_second_line", header + "\nS9030000FD\n", SrecordVerdict::bad_checksum, 2},
+    {"fault_after_blank_line", header + "\r\n\r\nS9030000FD\r\n", SrecordVerdict::bad_checksum, 3},
+    {"good_lines_after_a_fault", header + "\nS4030000FC\n" + end + "\n",
+     SrecordVerdict::unknown_type, 2},
+};
+
+struct SrecordCheckTest : ::testing::TestWithParam<Case> {};
+
+TEST_P(SrecordCheckTest, Verdict)
+{
+    const Case &c = GetParam();
+    SrecordCheck got = srecord_check(c.image);
+    EXPECT_STREQ(srecord_verdict_name(got.verdict), srecord_verdict_name(c.verdict));
+    EXPECT_EQ(got.line, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, SrecordCheckTest, ::testing::ValuesIn(cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+} // namespace
