@@ -115,14 +115,14 @@ TEST_F(HandshakeTest, ResetAndRevisionGoOutInOrderWithTheirPauses)
 }
 
 // Replies and answers to the popups, and what the handshake shows and does.
-// Texts and branches come from the revision check of the connection sequence.
 struct ReplyCase {
     const char *name;
     std::string revision;
-    std::vector<bool> answers; // confirm answers, in order
+    std::string after_download; // the board's reply once an image is loaded ("" = the same)
+    std::vector<bool> answers;  // confirm answers, in order
     std::vector<Shown> popups;
     bool connects;
-    long revision_reads; // "rv" lines sent
+    bool downloads;
 };
 
 void PrintTo(const ReplyCase &c, std::ostream *os) { *os << c.name; }
@@ -133,6 +133,8 @@ TEST_P(RevisionReplies, PopupsAndOutcome)
 {
     const ReplyCase &c = GetParam();
     headless::board().revision = c.revision;
+    if (!c.after_download.empty())
+        headless::board().revision_after_download = c.after_download;
     for (bool yes : c.answers)
         headless::answer_confirm(yes);
     // a DC choice before connecting: every revision read selects the stepper
@@ -145,14 +147,18 @@ TEST_P(RevisionReplies, PopupsAndOutcome)
     EXPECT_EQ(headless::panel_visible(Panel::stepper), c.connects);
     EXPECT_FALSE(headless::panel_visible(Panel::dc));
     EXPECT_EQ(motor, 0);
-    EXPECT_EQ(count_sent("rv"), c.revision_reads);
-    EXPECT_EQ(ui::get_text(ctl::revision_display), c.revision);
+    EXPECT_EQ(headless::board_image_loaded(), c.downloads);
+    // one revision read, and one more after a download
+    EXPECT_EQ(count_sent("rv"), c.downloads ? 2 : 1);
+    std::string last_reply =
+        c.downloads && !c.after_download.empty() ? c.after_download : c.revision;
+    EXPECT_EQ(ui::get_text(ctl::revision_display), last_reply);
     if (!c.connects) {
         EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "rv"}));
     }
     // after a download and re-check: 0.1 s acknowledge wait, 0.2 s after "rv",
     // 0.5 s settling, then the set-up's first line
-    if (c.connects && c.revision_reads == 2) {
+    if (c.downloads) {
         const auto &all = headless::lines();
         auto last_rv =
             std::find_if(all.rbegin(), all.rend(), [](const auto &l) { return l.text == "rv"; });
@@ -162,34 +168,30 @@ TEST_P(RevisionReplies, PopupsAndOutcome)
     }
 }
 
+// Replies and branches of the revision check of the connection sequence.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Handshake, RevisionReplies,
     ::testing::Values(
+        // invalid firmware is replaced without asking; the re-read reply is then compared
+        ReplyCase{"InvalidFirmwareReplaced", " 2X1 ", " 2P1 ", {}, {invalid_message}, true, true},
+        // (an unscripted confirm answers Yes: go on with the other revision)
+        ReplyCase{"InvalidReplacedByOtherRevision", "?????", " 2P0 ", {},
+                  {invalid_message, revision_question, revision_warning}, true, true},
         // lower-case p fails the third-byte test although the comparison would pass
-        ReplyCase{"LowerCaseP", " 2p1 ", {}, {invalid_message, invalid_message}, true, 2},
-        ReplyCase{"OtherRevisionAccepted",
-                  " 2P0 ",
-                  {true},
-                  {revision_question, revision_warning},
-                  true,
-                  1},
+        ReplyCase{"LowerCaseP", " 2p1 ", "", {}, {invalid_message, invalid_message}, true, true},
+        ReplyCase{"OtherRevisionAccepted", " 2P0 ", "", {true},
+                  {revision_question, revision_warning}, true, false},
         // after the upgrade the reply is not compared again
-        ReplyCase{"OtherRevisionUpgraded",
-                  " 2P0 ",
-                  {false, true},
-                  {revision_question, upgrade_confirm},
-                  true,
-                  2},
-        ReplyCase{"OtherRevisionDeclined",
-                  " 2P0 ",
-                  {false, false},
-                  {revision_question, upgrade_confirm},
-                  false,
-                  1},
+        ReplyCase{"OtherRevisionUpgraded", " 2P0 ", " 2P0 ", {false, true},
+                  {revision_question, upgrade_confirm}, true, true},
+        ReplyCase{"OtherRevisionDeclined", " 2P0 ", "", {false, false},
+                  {revision_question, upgrade_confirm}, false, false},
         // a short reply on a fresh buffer: " 2P1" is not " 2P1 "
-        ReplyCase{
-            "ShortReply", " 2P1", {false, false}, {revision_question, upgrade_confirm}, false, 1}),
+        ReplyCase{"ShortReply", " 2P1", "", {false, false},
+                  {revision_question, upgrade_confirm}, false, false}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(HandshakeTest, ShortReplyKeepsEarlierBytesBehindIt)
 {
