@@ -94,6 +94,9 @@ void set_up()
 {
     ui::set_dimmed(ctl::stepper_button, true);
     ui::set_dimmed(ctl::dc_button, true);
+    // Sampling starts with the first connection: ticks before it would only
+    // raise the link failure panel every few seconds.
+    ui::set_timer_enabled(ctl::timer, true);
     load_remaining_ini_file();
     get_all_controls();
     refresh_graph();

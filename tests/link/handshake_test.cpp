@@ -85,6 +85,7 @@ TEST_F(HandshakeTest, ExpectedRevisionConnectsInStoredModeWithoutPopup)
     EXPECT_EQ(ui::get_text(ctl::revision_display), " 2P1 ");
     EXPECT_EQ(ui::get_int(ctl::connected_led), 1);
     EXPECT_TRUE(set_up_ran());
+    EXPECT_TRUE(ui::timer_enabled(ctl::timer));
     EXPECT_EQ(index_looped, 0);
     EXPECT_EQ(ui::get_int(ctl::index_loop), 0);
     EXPECT_TRUE(headless::panel_visible(Panel::stepper));
@@ -268,6 +269,7 @@ TEST_P(NoBoard, StopsWithoutRevisionPopup)
     EXPECT_EQ(all_data_needed, 1);
     EXPECT_EQ(ui::get_text(ctl::revision_display), "");
     EXPECT_FALSE(set_up_ran());
+    EXPECT_FALSE(ui::timer_enabled(ctl::timer));
     EXPECT_FALSE(headless::panel_visible(Panel::stepper));
 }
 
