@@ -23,6 +23,7 @@ char **app_argv = default_argv;
 
 bool resources_registered = false;
 bool quit_requested = false;
+bool in_main_loop = false;
 
 int signal_pipe[2] = {-1, -1};
 
@@ -94,16 +95,21 @@ bool ui::init()
 
 void ui::run_event_loop()
 {
-    // An exit asked for before the loop started still ends it at once.
-    if (!quit_requested)
-        QApplication::exec();
+    // An exit asked for before the loop started ends it as soon as it runs.
+    if (quit_requested)
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    in_main_loop = true;
+    QApplication::exec();
+    in_main_loop = false;
     quit_requested = false;
 }
 
 // exit() rather than quit(): quit() would first try to close every window, and
-// closing the main panel is itself the exit.
+// closing the main panel is itself the exit. Outside the loop it is only noted:
+// exit() there would also stop every wait and popup until the loop had run.
 void ui::quit_event_loop()
 {
     quit_requested = true;
-    QCoreApplication::exit(0);
+    if (in_main_loop)
+        QCoreApplication::exit(0);
 }

@@ -52,12 +52,13 @@ void commit(qtb::Control &c)
 
 void pointer_moved(QWindow *window, QEvent *e)
 {
+    // A pointer that left the window is over none of its areas.
     if (e->type() == QEvent::MouseMove)
         pointer_position = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
     else if (e->type() == QEvent::Enter)
         pointer_position = static_cast<QEnterEvent *>(e)->globalPosition().toPoint();
     else
-        pointer_position = QCursor::pos();
+        pointer_position = QPoint(-1000000, -1000000);
     pointer_known = true;
     if (!main_callback || dispatch::busy() || qtb::panel_of_window(window) == Panel::count)
         return;

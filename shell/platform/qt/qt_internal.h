@@ -65,8 +65,9 @@ void apply_cursor();
 
 // Runs the event loop without user input until `deadline` (clk::now() seconds)
 // or until `done` says so; the window keeps painting, timers and serial
-// notifiers keep running.
+// notifiers keep running. wake_waits() makes running waits check `done` again.
 void wait_until(double deadline, const std::function<bool()> &done = {});
+void wake_waits();
 
 // One line on stderr, prefixed with the program's name.
 void complain(const std::string &line);

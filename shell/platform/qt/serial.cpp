@@ -53,6 +53,12 @@ int pop(Port &p)
     return byte;
 }
 
+bool hung_up(int fd)
+{
+    pollfd state{fd, POLLIN, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // Takes every byte the device holds into the queue (bytes beyond its size are
 // dropped), then hands each bell byte to the callback gate.
 void fill(Port &p)
@@ -78,12 +84,16 @@ void fill(Port &p)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
+        if (n == 0 && !hung_up(p.fd))
+            break;
         // The device went away (or hung up): stop watching it, or the notifier
         // would fire for ever. Reads then time out.
         if (p.notifier)
             p.notifier->setEnabled(false);
         break;
     }
+    if (p.size > 0)
+        qtb::wake_waits();
     // The watch may be removed by the very callback a bell runs.
     for (int i = 0; i < bells && p.bell; ++i)
         dispatch::notify(p.bell);
@@ -93,7 +103,10 @@ bool awaited(const Port &p) { return p.fd < 0 || p.size > 0; }
 
 void wait_for_byte(Port &p, double deadline)
 {
-    qtb::wait_until(deadline, [&p] { return awaited(p); });
+    qtb::wait_until(deadline, [&p] {
+        fill(p);
+        return awaited(p);
+    });
 }
 
 std::string open_error(int error, const std::string &path)
@@ -123,7 +136,8 @@ bool configure(int fd)
     tio.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
     tio.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
+    // With VMIN 1 an empty non-blocking read says EAGAIN; 0 then means hang-up.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     ::cfsetispeed(&tio, B9600);
     ::cfsetospeed(&tio, B9600);

@@ -1,0 +1,285 @@
+// Panel keys, menu items, window close, pointer movement, timers and graphs of
+// the real backend.
+#include "backend.h"
+
+#include "shell/platform/dispatch.h"
+#include "shell/platform/qt/qt_app.h"
+#include "shell/platform/ui.h"
+#include "shell/shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QTest>
+#include <QTimer>
+#include <QValueAxis>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+std::vector<int> keys_seen;
+std::vector<Panel> menu_panels;
+std::vector<bool> marks_seen;
+int ticks = 0;
+int moves = 0;
+int pointer_x = 0, pointer_y = 0, area_w = 0, area_h = 0;
+
+int record_key(Event e, int key)
+{
+    if (e == Event::key_press)
+        keys_seen.push_back(key);
+    return 0;
+}
+
+void record_expert(Panel p)
+{
+    menu_panels.push_back(p);
+    marks_seen.push_back(ui::checked(item::expert_mode(Bar::main)));
+    // what the shell does: the mark becomes its opposite, on the main bar
+    ui::set_checked(item::expert_mode(Bar::main), !marks_seen.back());
+}
+
+int count_tick(Event e)
+{
+    if (e == Event::timer_tick)
+        ++ticks;
+    return 0;
+}
+
+int record_pointer(Event)
+{
+    ++moves;
+    ui::pointer_in(ctl::link_hotspot, pointer_x, pointer_y, area_w, area_h);
+    return 0;
+}
+
+class Events : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend::load_all());
+        keys_seen.clear();
+        menu_panels.clear();
+        marks_seen.clear();
+        ticks = 0;
+        moves = 0;
+    }
+    void TearDown() override { backend::hide_all_panels(); }
+
+    static QWindow *shown(Panel p)
+    {
+        ui::display_panel(p);
+        QWidget *w = qt_app::panel_widget(p);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w->windowHandle();
+    }
+};
+
+// Where the values come from: the numbering documented at qt_app::key_value.
+TEST(KeyValues, DebugRevealKeyIsCtrlShiftDAndNothingElse)
+{
+    const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+    EXPECT_EQ(qt_app::key_value(Qt::Key_D, ctrl | shift), 0x20800);
+    EXPECT_EQ(qt_app::key_value(Qt::Key_D, ctrl | shift | Qt::KeypadModifier), 0x20800);
+    EXPECT_EQ(qt_app::key_value(Qt::Key_D, 0), 0x44);
+    EXPECT_EQ(qt_app::key_value(Qt::Key_D, ctrl), 0x20044);
+    EXPECT_EQ(qt_app::key_value(Qt::Key_D, shift), 0x10044);
+    EXPECT_EQ(qt_app::key_value(Qt::Key_Escape, 0), 0x1000);
+    EXPECT_EQ(qt_app::key_value(Qt::Key_F1, alt), 0x41030);
+    EXPECT_EQ(qt_app::key_value(Qt::Key_Shift, shift), 0);
+    EXPECT_EQ(qt_app::key_value(Qt::Key_Control, ctrl), 0);
+
+    // every combination has a value of its own; only one gives the reveal key
+    std::map<int, std::pair<int, int>> owner;
+    const int mods[] = {0, shift, ctrl, alt, int(Qt::MetaModifier), ctrl | shift, ctrl | alt,
+                        shift | alt, ctrl | shift | alt};
+    std::vector<int> keys;
+    for (int k = 0x20; k <= 0xff; ++k)
+        keys.push_back(k);
+    for (int k = Qt::Key_Escape; k <= Qt::Key_F35; ++k)
+        keys.push_back(k);
+    for (int k : keys)
+        for (int m : mods) {
+            const int v = qt_app::key_value(k, m);
+            if (v == 0)
+                continue;
+            auto [it, fresh] = owner.emplace(v, std::make_pair(k, m));
+            EXPECT_TRUE(fresh) << std::hex << "key " << k << " mods " << m << " shares 0x" << v
+                               << " with key " << it->second.first;
+            if (v == 0x20800) {
+                EXPECT_TRUE(k == Qt::Key_D && m == (ctrl | shift));
+            }
+        }
+}
+
+TEST_F(Events, KeysReachTheirPanelsCallbackOnce)
+{
+    ui::bind_keys(Panel::stepper, record_key);
+    QWindow *stepper = shown(Panel::stepper);
+    ui::set_focus(ctl::running_speed); // a key goes to a widget inside the panel
+
+    QTest::keyClick(stepper, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(stepper, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(keys_seen, (std::vector<int>{0x20800, 0x20044}));
+
+    // another panel's keys are not the stepper panel's
+    QWindow *main = shown(Panel::main);
+    QTest::keyClick(main, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(keys_seen.size(), 2u);
+    ui::bind_keys(Panel::stepper, nullptr);
+}
+
+// The shell toggles a mark by reading it and writing its opposite; the
+// toolkit's own toggle on selection must not get there first.
+TEST_F(Events, MenuItemsLeaveCheckMarksToTheProgram)
+{
+    ui::bind(item::expert_mode(Bar::stepper), record_expert);
+    ui::set_checked(item::expert_mode(Bar::main), false);
+    QAction *a = qt_app::action(item::expert_mode(Bar::stepper));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    a->trigger();
+    EXPECT_EQ(marks_seen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(menu_panels, (std::vector<Panel>{Panel::stepper, Panel::stepper}));
+    EXPECT_FALSE(ui::checked(item::expert_mode(Bar::main)));
+    EXPECT_FALSE(ui::checked(item::expert_mode(Bar::stepper)));
+
+    // dimmed bars and a busy gate keep the callback from running
+    ui::set_bar_dimmed(Bar::stepper, true);
+    EXPECT_TRUE(ui::bar_dimmed(Bar::stepper));
+    ui::set_bar_dimmed(Bar::stepper, false);
+    EXPECT_FALSE(ui::bar_dimmed(Bar::stepper));
+    dispatch::run([a] { a->trigger(); });
+    EXPECT_EQ(menu_panels.size(), 2u);
+    ui::bind(item::expert_mode(Bar::stepper), nullptr);
+}
+
+TEST_F(Events, ClosingAPanelHidesItClosingTheMainPanelExits)
+{
+    shown(Panel::about);
+    qt_app::panel_widget(Panel::about)->close();
+    EXPECT_FALSE(ui::panel_visible(Panel::about));
+
+    shown(Panel::main);
+    qt_app::panel_widget(Panel::main)->close();
+    // the orderly exit ran: the window stays until the program ends, the wait
+    // cursor is up, and the event loop ends as soon as it is entered
+    EXPECT_TRUE(ui::panel_visible(Panel::main));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ui::run_event_loop();
+    ui::set_wait_cursor(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Events, PointerMovesReachTheMainCallbackWithPositionsInTheArea)
+{
+    ui::install_main_callback(record_pointer);
+    QWindow *main = shown(Panel::main);
+    QWidget *area = qt_app::widget(ctl::link_hotspot);
+    ASSERT_NE(area, nullptr);
+    const QPoint origin = area->mapTo(area->window(), QPoint(0, 0));
+    // entering the window first (the offscreen platform's enter event carries
+    // a position of its own)
+    QTest::mouseMove(main, QPoint(1, 1));
+    QTest::mouseMove(main, origin + QPoint(3, 2));
+    EXPECT_GE(moves, 1);
+    EXPECT_EQ(pointer_x, 3);
+    EXPECT_EQ(pointer_y, 2);
+    EXPECT_EQ(area_w, area->width());
+    EXPECT_EQ(area_h, area->height());
+    QTest::mouseMove(main, origin + QPoint(-1, 5));
+    EXPECT_EQ(pointer_x, -1);
+
+    // nothing happens while the program is idle
+    const int before = moves;
+    QTest::qWait(50);
+    EXPECT_EQ(moves, before);
+    ui::install_main_callback(nullptr);
+}
+
+TEST_F(Events, PointerShapeChangesOnlyOnRequest)
+{
+    ui::set_pointer(Pointer::pointing_hand);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    ui::set_pointer(Pointer::pointing_hand);
+    ui::set_wait_cursor(true);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ui::set_wait_cursor(false);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    ui::set_pointer(Pointer::ordinary);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Events, TimerTicksReachItsCallbackWhileEnabled)
+{
+    QWidget *placeholder = qt_app::widget(ctl::timer);
+    ASSERT_NE(placeholder, nullptr);
+    auto *timer = placeholder->findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), placeholder->property("timerInterval").toInt());
+    EXPECT_EQ(ui::timer_enabled(ctl::timer), placeholder->property("timerEnabled").toBool());
+
+    ui::bind(ctl::timer, count_tick);
+    timer->setInterval(5);
+    ui::set_timer_enabled(ctl::timer, true);
+    EXPECT_TRUE(ui::timer_enabled(ctl::timer));
+    EXPECT_TRUE(backend::settle([] { return ticks >= 2; }));
+    ui::set_timer_enabled(ctl::timer, false);
+    EXPECT_FALSE(ui::timer_enabled(ctl::timer));
+    const int stopped_at = ticks;
+    QTest::qWait(30);
+    EXPECT_EQ(ticks, stopped_at);
+    ui::bind(ctl::timer, nullptr);
+    timer->setInterval(placeholder->property("timerInterval").toInt());
+}
+
+TEST_F(Events, GraphRedrawReplacesItsCurves)
+{
+    auto *view = qt_app::widget(ctl::accel_graph)->findChild<QChartView *>();
+    ASSERT_NE(view, nullptr);
+    QChart *chart = view->chart();
+    double speed[100], current[100];
+    for (int i = 0; i < 100; ++i) {
+        speed[i] = 300.0 + i;
+        current[i] = 3300.0;
+    }
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        ui::clear_graph(ctl::accel_graph);
+        ui::plot_y(ctl::accel_graph, speed, 100, 0x0000FF);
+        ui::plot_y(ctl::accel_graph, current, 100, 0xFF0000);
+    }
+    const auto series = chart->series();
+    ASSERT_EQ(series.size(), 2);
+    auto *s = static_cast<QLineSeries *>(series[0]);
+    auto *c = static_cast<QLineSeries *>(series[1]);
+    EXPECT_EQ(s->name(), "Speed");
+    EXPECT_EQ(c->name(), "Current");
+    EXPECT_EQ(s->pen().color(), QColor(0, 0, 255));
+    EXPECT_EQ(c->pen().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(s->pointsVisible());
+    ASSERT_EQ(s->count(), 100);
+    // one point per hundredth of a second
+    EXPECT_DOUBLE_EQ(s->at(99).x(), 0.99);
+    EXPECT_DOUBLE_EQ(s->at(99).y(), 399.0);
+
+    const auto axes = chart->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    auto *y = static_cast<QValueAxis *>(axes[0]);
+    EXPECT_EQ(y->max(), 10000.0);
+    // a curve above the usual scale stays inside the graph
+    speed[50] = 15000.0;
+    ui::plot_y(ctl::accel_graph, speed, 100, 0x0000FF);
+    EXPECT_GE(y->max(), 15000.0);
+    ui::clear_graph(ctl::accel_graph);
+    EXPECT_TRUE(chart->series().isEmpty());
+    EXPECT_EQ(y->max(), 10000.0);
+}
+} // namespace

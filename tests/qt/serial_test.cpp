@@ -1,0 +1,231 @@
+// Serial ports of the real backend against a pseudo-terminal pair: reads
+// bounded by the time-out, the input queue, bell notification, open failures.
+#include "backend.h"
+
+#include "shell/platform/clock.h"
+#include "shell/platform/dispatch.h"
+#include "shell/platform/serial.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pty.h>
+#include <string>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+constexpr int port = 1;
+int bells = 0;
+void count_bell() { ++bells; }
+
+// The far end of COM1: a pseudo-terminal whose device the port opens.
+class Serial : public ::testing::Test {
+protected:
+    int board = -1;
+    int device = -1;
+    std::string path;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend::load_all());
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&board, &device, name, nullptr, nullptr), 0);
+        path = name;
+        ::setenv("GYROVAN_COM1", path.c_str(), 1);
+        serial::open(port);
+        ASSERT_TRUE(serial::is_open(port)) << serial::open_failure(port);
+        bells = 0;
+    }
+    void TearDown() override
+    {
+        serial::unwatch_bell(port);
+        serial::close(port);
+        ::unsetenv("GYROVAN_COM1");
+        ::close(device);
+        ::close(board);
+    }
+
+    void send(const std::string &bytes)
+    {
+        ASSERT_EQ(::write(board, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    std::string received(std::size_t count)
+    {
+        std::string got;
+        char c;
+        while (got.size() < count && ::read(board, &c, 1) == 1)
+            got += c;
+        return got;
+    }
+};
+
+TEST_F(Serial, ReadByteTimesOutThenReturnsWhatArrives)
+{
+    serial::set_timeout(port, 0.2);
+    const double start = clk::now();
+    EXPECT_EQ(serial::read_byte(port), -1);
+    const double waited = clk::now() - start;
+    EXPECT_GE(waited, 0.19);
+    EXPECT_LT(waited, 2.0);
+
+    serial::set_timeout(port, 5.0);
+    send("\x06z");
+    EXPECT_EQ(serial::read_byte(port), 0x06);
+    EXPECT_EQ(serial::read_byte(port), 'z');
+
+    char buffer[8];
+    send("ab");
+    serial::set_timeout(port, 0.3);
+    EXPECT_EQ(serial::read(port, buffer, 8), 2) << "what came within the time-out";
+    EXPECT_EQ(std::string(buffer, 2), "ab");
+    EXPECT_EQ(serial::read(port, buffer, 8), 0);
+}
+
+TEST_F(Serial, WritesReachTheDeviceRaw)
+{
+    serial::write(port, "go\r\n\x11", 5);
+    serial::write_byte(port, 0x0D);
+    EXPECT_EQ(received(6), std::string("go\r\n\x11\r"));
+}
+
+TEST_F(Serial, FlushDropsWhatArrivedAndTheQueueHolds512Bytes)
+{
+    serial::set_timeout(port, 2.0);
+    send("wxyz");
+    EXPECT_EQ(serial::read_byte(port), 'w');
+    clk::pause(0.05); // the rest lands in the queue
+    serial::flush_input(port);
+    serial::set_timeout(port, 0.05);
+    EXPECT_EQ(serial::read_byte(port), -1);
+
+    const std::string burst(600, 'q');
+    send(burst);
+    clk::pause(0.1);
+    char buffer[1000];
+    EXPECT_EQ(serial::read(port, buffer, 1000), 512);
+}
+
+// A board that never stops sending cannot hold a read past its time-out.
+TEST_F(Serial, FloodDoesNotStretchTheTimeout)
+{
+    ::fcntl(board, F_SETFL, ::fcntl(board, F_GETFL) | O_NONBLOCK);
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string chunk(64, 'f');
+        while (flooding)
+            if (::write(board, chunk.data(), chunk.size()) < 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+    serial::set_timeout(port, 0.3);
+    static char buffer[1 << 20];
+    const double start = clk::now();
+    const int got = serial::read(port, buffer, sizeof buffer);
+    const double waited = clk::now() - start;
+    flooding = false;
+    flood.join();
+    EXPECT_GT(got, 0);
+    EXPECT_LT(waited, 1.3);
+    EXPECT_EQ(serial::read_byte(port), 'f');
+}
+
+TEST_F(Serial, BellDuringACallbackIsDeliveredAfterItAndStaysQueued)
+{
+    serial::watch_bell(port, count_bell);
+    int during = -1;
+    dispatch::run([&] {
+        send("\x07");
+        clk::pause(0.1);
+        during = bells;
+    });
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(bells, 1);
+    serial::set_timeout(port, 1.0);
+    EXPECT_EQ(serial::read_byte(port), 0x07);
+
+    // arriving while idle, it runs at once
+    send("\x07");
+    EXPECT_TRUE(backend::settle([] { return bells == 2; }));
+
+    serial::unwatch_bell(port);
+    send("\x07");
+    clk::pause(0.05);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bells, 2);
+}
+
+TEST_F(Serial, ReopeningStartsAfresh)
+{
+    send("old");
+    clk::pause(0.05);
+    serial::open(port);
+    ASSERT_TRUE(serial::is_open(port));
+    EXPECT_EQ(serial::open_failure(port), "");
+    serial::set_timeout(port, 0.05);
+    EXPECT_EQ(serial::read_byte(port), -1);
+    serial::close(port);
+    EXPECT_FALSE(serial::is_open(port));
+}
+
+TEST(SerialPaths, NamesComeFromTheEnvironmentOrTheSystemDefault)
+{
+    ::unsetenv("GYROVAN_COM2");
+    EXPECT_EQ(serial::device_path(2), "/dev/ttyS1");
+    ::setenv("GYROVAN_COM2", "/dev/ttyUSB0", 1);
+    EXPECT_EQ(serial::device_path(2), "/dev/ttyUSB0");
+    ::unsetenv("GYROVAN_COM2");
+    EXPECT_EQ(serial::device_path(0), "");
+}
+
+// Why an open failed, in the words shown to the user; the port then acts as
+// not open, at once.
+TEST(SerialFailures, PortThatCannotOpenSaysWhyAndActsClosed)
+{
+    ASSERT_TRUE(backend::load_all());
+    QTemporaryDir dir;
+    const std::string plain = dir.filePath("plain.txt").toStdString();
+    FILE *f = std::fopen(plain.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    int holder_master = -1, holder_slave = -1;
+    char pty_name[256] = {};
+    ASSERT_EQ(::openpty(&holder_master, &holder_slave, pty_name, nullptr, nullptr), 0);
+    const int holder = ::open(pty_name, O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    struct Case {
+        std::string device;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/nonexistent/gyrovan-port", "no such device /nonexistent/gyrovan-port"},
+        {plain, plain + " is not a serial port"},
+        {pty_name, std::string(pty_name) + " is busy: another program holds it"},
+    };
+    for (const Case &c : cases) {
+        ::setenv("GYROVAN_COM3", c.device.c_str(), 1);
+        serial::open(3);
+        EXPECT_FALSE(serial::is_open(3)) << c.device;
+        EXPECT_EQ(serial::open_failure(3), c.reason);
+        serial::set_timeout(3, 5.0);
+        const double start = clk::now();
+        EXPECT_EQ(serial::read_byte(3), -1);
+        char buffer[4];
+        EXPECT_LT(serial::read(3, buffer, 4), 0);
+        EXPECT_LT(clk::now() - start, 1.0) << "a closed port does not wait";
+        serial::write(3, "go\r", 3);
+    }
+    EXPECT_EQ(serial::open_failure(7), "no such port COM7");
+    ::unsetenv("GYROVAN_COM3");
+    ::close(holder);
+    ::close(holder_slave);
+    ::close(holder_master);
+}
+} // namespace
