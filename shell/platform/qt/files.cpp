@@ -26,9 +26,11 @@ bool files::replace_contents(const std::string &path, std::string_view contents)
 {
     const QString name = QString::fromStdString(path);
     // Renaming over a file would replace it even when the user made it
-    // read-only; that file is left alone.
+    // read-only; that file is left alone (its owner's write bit counts, so
+    // this holds for root too).
     const QFileInfo existing(name);
-    if (existing.exists() && !existing.isWritable())
+    if (existing.exists() &&
+        (!existing.isWritable() || !(existing.permissions() & QFileDevice::WriteOwner)))
         return false;
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
