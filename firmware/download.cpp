@@ -115,7 +115,9 @@ int send_image(std::FILE *image)
     int progress = 0;
     int byte = 0; // anything but CR before the first byte
     firmware_log_array.clear();
-    for (;;) {
+    // At most the stored size plus the CR of an unended last line: a file
+    // that grows while it is sent is not followed past what its size said.
+    while (i <= firmware_FileSize + 1) {
         int previous = byte;
         int next = next_text_byte(image);
         // Past the end a CR goes out: the line end of a last line written
@@ -156,6 +158,8 @@ int send_image(std::FILE *image)
         ++i;
         ++j;
     }
+    firmware_FileSize = i;
+    return completed;
 }
 
 // The log holds what the last transfer sent; one that sent nothing leaves the

@@ -57,8 +57,8 @@ SrecordVerdict check_record(std::string_view record)
     unsigned sum = 0;
     unsigned count = 0;
     for (std::size_t b = 0; b < bytes; ++b) {
-        unsigned value = static_cast<unsigned>(hex_value(digits[2 * b]) * 16 +
-                                               hex_value(digits[2 * b + 1]));
+        unsigned value =
+            static_cast<unsigned>(hex_value(digits[2 * b]) * 16 + hex_value(digits[2 * b + 1]));
         if (b == 0)
             count = value;
         sum += value;

@@ -84,12 +84,11 @@ TEST_P(LineEndTest, SameWireAndLog)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, LineEndTest,
-    ::testing::Values(LineEnds{"lf", joined(three, "\n")},
-                      LineEnds{"cr_lf", joined(three, "\r\n")},
-                      LineEnds{"mixed", three[0] + "\r\n" + three[1] + "\n" + three[2] + "\r\n"},
-                      LineEnds{"lf_last_line_unended", three[0] + "\n" + three[1] + "\n" + three[2]},
-                      LineEnds{"cr_lf_last_line_unended",
-                               three[0] + "\r\n" + three[1] + "\r\n" + three[2]}),
+    ::testing::Values(
+        LineEnds{"lf", joined(three, "\n")}, LineEnds{"cr_lf", joined(three, "\r\n")},
+        LineEnds{"mixed", three[0] + "\r\n" + three[1] + "\n" + three[2] + "\r\n"},
+        LineEnds{"lf_last_line_unended", three[0] + "\n" + three[1] + "\n" + three[2]},
+        LineEnds{"cr_lf_last_line_unended", three[0] + "\r\n" + three[1] + "\r\n" + three[2]}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // An empty line after a line ends the image there; an empty first line does not.
@@ -115,13 +114,14 @@ TEST_P(EndingTest, WhereTheTransferStops)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, EndingTest,
-    ::testing::Values(
-        Ending{"blank_line_mid_image", three[0] + "\n\n" + three[1] + "\n" + three[2] + "\n",
-               three[0] + "\r\r", three[0] + "\n"},
-        Ending{"blank_cr_lf_line_mid_image", three[0] + "\r\n\r\n" + three[1] + "\r\n",
-               three[0] + "\r\r", three[0] + "\n"},
-        Ending{"empty_first_line_is_a_line", "\n" + three[0] + "\n", "\r" + three[0] + "\r\r",
-               "\n" + three[0] + "\n"}),
+    ::testing::Values(Ending{"blank_line_mid_image",
+                             three[0] + "\n\n" + three[1] + "\n" + three[2] + "\n",
+                             three[0] + "\r\r", three[0] + "\n"},
+                      Ending{"blank_cr_lf_line_mid_image",
+                             three[0] + "\r\n\r\n" + three[1] + "\r\n", three[0] + "\r\r",
+                             three[0] + "\n"},
+                      Ending{"empty_first_line_is_a_line", "\n" + three[0] + "\n",
+                             "\r" + three[0] + "\r\r", "\n" + three[0] + "\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A board that stops acknowledging: the transfer stops at that line, which is
@@ -181,16 +181,14 @@ TEST_P(SilenceTest, TransferStopsAtTheUnacknowledgedLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, SilenceTest,
-                         ::testing::Values(Silence{"acks_three_lines", loader_fails_after(3),
-                                                   false, 4, true},
-                                           Silence{"no_board", silent_board(), false, 1, true},
-                                           // the image's acknowledges are awaited all the same
-                                           Silence{"no_board_answers_ignored", silent_board(),
-                                                   true, 1, true},
-                                           Silence{"wrong_byte", wrong_byte_board(), false, 1,
-                                                   false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Boards, SilenceTest,
+    ::testing::Values(Silence{"acks_three_lines", loader_fails_after(3), false, 4, true},
+                      Silence{"no_board", silent_board(), false, 1, true},
+                      // the image's acknowledges are awaited all the same
+                      Silence{"no_board_answers_ignored", silent_board(), true, 1, true},
+                      Silence{"wrong_byte", wrong_byte_board(), false, 1, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // 60 records of 43 bytes: 2580 bytes, a progress step every 51 bytes.
 constexpr int step_of_60_records = 2580 / 50;
@@ -256,13 +254,12 @@ TEST_P(AbortAtPollTest, StopsAtThatStep)
     EXPECT_EQ(result_text(), result(aborted));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Polls, AbortAtPollTest,
-    ::testing::Values(AbortAt{"third_step", joined(records(60), "\n"), 3,
-                              3 * step_of_60_records + 1},
-                      // under 50 bytes the first byte is the only step
-                      AbortAt{"tiny_image_first_byte", "S9030000FC\n", 1, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Polls, AbortAtPollTest,
+                         ::testing::Values(AbortAt{"third_step", joined(records(60), "\n"), 3,
+                                                   3 * step_of_60_records + 1},
+                                           // under 50 bytes the first byte is the only step
+                                           AbortAt{"tiny_image_first_byte", "S9030000FC\n", 1, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareTest, AbortOfOneDownloadDoesNotCarryIntoTheNext)
 {
@@ -275,8 +272,27 @@ TEST_F(FirmwareTest, AbortOfOneDownloadDoesNotCarryIntoTheNext)
     ASSERT_EQ(result_text(), result(aborted));
 
     headless::on_poll_input(nullptr);
+    const std::vector<std::string> lines{"S00600004844521B", "S9030000FC"};
+    put_image(joined(lines, "\n"));
     ASSERT_TRUE(download());
     EXPECT_EQ(result_text(), result(completed));
+    EXPECT_EQ(firmware_log(), joined(lines, "\n"));
+}
+
+TEST_F(FirmwareTest, ImageLinesShowTheLinkEvenWhileAnswersAreIgnored)
+{
+    // "reset" and "ud" read no answer then and leave the link display alone;
+    // the image's own acknowledges turn it on.
+    ignore_KR4_connection = 1;
+    com_error = 1;
+    put_image(joined(records(2), "\n"));
+
+    ASSERT_TRUE(download());
+
+    EXPECT_EQ(result_text(), result(completed));
+    EXPECT_EQ(ui::get_int(ctl::connected_led), 1);
+    EXPECT_EQ(ui::get_text(ctl::stepper_status), "KR4 Connected");
+    EXPECT_EQ(com_error, 0);
 }
 
 // The bar at each step: 200 more each time, never past 10000, polled at the

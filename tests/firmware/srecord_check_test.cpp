@@ -29,8 +29,10 @@ const Case cases[] = {
     {"last_line_without_end", header + "\n" + end, SrecordVerdict::valid, 0},
     {"blank_lines_anywhere", "\n" + header + "\n\r\n\n" + end + "\n\n", SrecordVerdict::valid, 0},
     {"every_record_type",
-     header + "\n" + data + "\nS208010000112233444C\nS3070001000055AAF8\nS5030003F9\n"
-              "S604000003F8\nS70500010000F9\nS804010000FA\n" + end + "\n",
+     header + "\n" + data +
+         "\nS208010000112233444C\nS3070001000055AAF8\nS5030003F9\n"
+         "S604000003F8\nS70500010000F9\nS804010000FA\n" +
+         end + "\n",
      SrecordVerdict::valid, 0},
     {"lower_case_hex_digits", "S00600004844521b\n", SrecordVerdict::valid, 0},
     {"record_with_no_data", "S1030010EC\n", SrecordVerdict::valid, 0},
@@ -40,7 +42,11 @@ const Case cases[] = {
     {"blank_lines_only", "\n\r\n\n", SrecordVerdict::no_records, 0},
 
     // refused: not a record
-    {"binary_junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), SrecordVerdict::no_start, 1},
+    {"binary_junk",
+     std::string("\x7f"
+                 "ELF\x02\x01\x01\0\0\0",
+                 10),
+     SrecordVerdict::no_start, 1},
     {"no_leading_s", "9030000FC\n", SrecordVerdict::no_start, 1},
     {"lower_case_s", "s9030000FC\n", SrecordVerdict::no_start, 1},
     {"leading_blank", " S9030000FC\n", SrecordVerdict::no_start, 1},

@@ -1,0 +1,197 @@
+// Downloads that send no image: refused images, a declined confirmation, an
+// image gone by the time it is read; the log they leave; how a download starts.
+#include "tests/firmware/firmware_fixture.h"
+
+#include "link/link.h"
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace fw_test;
+
+// Images refused before the board hears anything.
+struct Refused {
+    const char *name;
+    bool present;
+    std::string image;
+};
+void PrintTo(const Refused &c, std::ostream *os) { *os << c.name; }
+
+struct RefusedImageTest : FirmwareTest, ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedImageTest, NothingIsSent)
+{
+    if (GetParam().present)
+        put_image(GetParam().image);
+    ui::display_panel(Panel::stepper);
+    motor = 2;
+
+    ASSERT_TRUE(download());
+
+    EXPECT_EQ(headless::wire(), "");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(log_records().empty());
+    // no question asked: the one popup is the result
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(result_text(), result(missing));
+    // an empty log, as for a declined first download
+    EXPECT_TRUE(log_exists());
+    EXPECT_EQ(firmware_log(), "");
+
+    EXPECT_EQ(all_data_needed, 1);
+    EXPECT_EQ(motor, 0);
+    EXPECT_EQ(headless::opened_port(), 3);
+    EXPECT_DOUBLE_EQ(headless::timeout(), 4.0);
+    EXPECT_FALSE(headless::panel_visible(Panel::stepper));
+    EXPECT_FALSE(headless::panel_visible(Panel::download));
+    EXPECT_FALSE(headless::wait_cursor());
+    EXPECT_EQ(ui::get_int(ctl::progress_bar), 0);
+    EXPECT_FALSE(firmware_transfer_running());
+    EXPECT_FALSE(headless::board_in_loader());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, RefusedImageTest,
+    ::testing::Values(Refused{"missing_file", false, ""}, Refused{"empty_file", true, ""},
+                      Refused{"blank_lines_only", true, "\n\r\n"},
+                      Refused{"bad_checksum", true, data_record(0) + "\nS9030000FD\n"},
+                      Refused{"binary_junk", true,
+                              std::string("\x7f"
+                                          "ELF\x02\x01\x01\0\0\0\x3e\0",
+                                          12)},
+                      Refused{"truncated_last_record", true,
+                              data_record(0) + "\n" + data_record(16).substr(0, 20)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FirmwareTest, DeclinedConfirmationSendsResetAndUdButNoImage)
+{
+    put_image(joined(records(3), "\n"));
+    headless::answer_confirm(false);
+    motor = 2;
+    int polls = 0;
+    headless::on_poll_input([&](int) { ++polls; });
+
+    ASSERT_TRUE(download());
+
+    EXPECT_EQ(headless::wire(), "reset\rud\r");
+    EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "ud"}));
+    EXPECT_EQ(result_text(), result(aborted));
+    EXPECT_EQ(motor, 0);
+    EXPECT_EQ(polls, 0);
+    EXPECT_TRUE(log_exists());
+    EXPECT_EQ(firmware_log(), "");
+    EXPECT_FALSE(headless::panel_visible(Panel::download));
+    EXPECT_FALSE(headless::wait_cursor());
+    EXPECT_FALSE(firmware_transfer_running());
+}
+
+// A later download that sends no image writes the earlier one's bytes again.
+struct Later {
+    const char *name;
+    std::function<void(FirmwareTest &)> arrange;
+    std::string result_text;
+    std::string wire_added;
+};
+void PrintTo(const Later &c, std::ostream *os) { *os << c.name; }
+
+struct LaterDownloadTest : FirmwareTest, ::testing::WithParamInterface<Later> {};
+
+TEST_P(LaterDownloadTest, RewritesTheEarlierLog)
+{
+    const Later &c = GetParam();
+    const auto lines = records(2);
+    put_image(joined(lines, "\n"));
+    ASSERT_TRUE(download());
+    ASSERT_EQ(firmware_log(), joined(lines, "\n"));
+    // stands for anything that might have touched the file meanwhile
+    write_file("firmware.log", "stale");
+    const std::string wire_before = headless::wire();
+    motor = 2;
+
+    c.arrange(*this);
+    ASSERT_TRUE(download());
+
+    EXPECT_EQ(firmware_log(), joined(lines, "\n"));
+    EXPECT_EQ(result_text(), result(c.result_text));
+    EXPECT_EQ(headless::wire(), wire_before + c.wire_added);
+    EXPECT_EQ(motor, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, LaterDownloadTest,
+    ::testing::Values(Later{"declined", [](FirmwareTest &) { headless::answer_confirm(false); },
+                            aborted, "reset\rud\r"},
+                      Later{
+                          "image_corrupted",
+                          [](FirmwareTest &t) { t.put_image(data_record(0).substr(0, 30) + "\n"); },
+                          missing, ""},
+                      Later{"image_missing",
+                            [](FirmwareTest &) {
+                                std::remove((headless::program_dir() + "/stepper.s19").c_str());
+                            },
+                            missing, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FirmwareTest, ImageGoneBeforeTheTransferReadsIt)
+{
+    put_image(joined(records(3), "\n"));
+    // during the pause before "reset", after the image was checked
+    headless::at_time(0.2, [] { std::remove((headless::program_dir() + "/stepper.s19").c_str()); });
+
+    ASSERT_TRUE(download());
+
+    EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "ud"}));
+    ASSERT_EQ(headless::popups().size(), 2u);
+    EXPECT_EQ(headless::popups()[0].text, "OK to Proceed?");
+    EXPECT_EQ(result_text(), result(missing));
+    EXPECT_FALSE(headless::panel_visible(Panel::download));
+    EXPECT_FALSE(headless::wait_cursor());
+    EXPECT_EQ(firmware_log(), "");
+}
+
+// Each place a download starts from runs the same download.
+struct Start {
+    const char *name;
+    std::function<bool()> start;
+};
+void PrintTo(const Start &c, std::ostream *os) { *os << c.name; }
+
+struct StartTest : FirmwareTest, ::testing::WithParamInterface<Start> {};
+
+TEST_P(StartTest, RunsTheDownload)
+{
+    const auto lines = records(2);
+    put_image(joined(lines, "\n"));
+    ASSERT_TRUE(GetParam().start());
+    EXPECT_EQ(headless::wire(), "reset\rud\r" + wire_for(lines));
+    EXPECT_EQ(result_text(), result(completed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartTest,
+    ::testing::Values(
+        Start{"control", [] { return headless::fire(ctl::fw_upgrade); }},
+        Start{"main_menu", [] { return headless::select(item::firmware_up_menu(Bar::main)); }},
+        Start{"stepper_menu",
+              [] { return headless::select(item::firmware_up_menu(Bar::stepper)); }},
+        Start{"dc_menu", [] { return headless::select(item::firmware_up_menu(Bar::dc)); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FirmwareTest, ControlActsOnCommitOnlyAndTheAbortButtonAloneDoesNothing)
+{
+    put_image(joined(records(2), "\n"));
+    for (Event e : {Event::timer_tick, Event::key_press, Event::other})
+        headless::fire(ctl::fw_upgrade, e);
+    EXPECT_TRUE(headless::is_bound(ctl::abort_download));
+    EXPECT_TRUE(headless::fire(ctl::abort_download));
+
+    EXPECT_EQ(headless::wire(), "");
+    EXPECT_TRUE(headless::popups().empty());
+    EXPECT_FALSE(log_exists());
+}
+} // namespace
