@@ -1,0 +1,57 @@
+// The settings record as plain data: packing, the marker test, unpacking and
+// the file text in both directions. No globals and no I/O here, so the reader
+// can be tested and fuzzed on bytes alone.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace record {
+inline constexpr std::size_t size = 100;
+inline constexpr std::size_t marker_index = 43;
+inline constexpr double marker = 73.0;
+
+using Values = std::array<double, size>;
+
+// One global of the record and the index that holds it.
+struct IntSlot {
+    std::size_t index;
+    std::int32_t *value;
+};
+struct DoubleSlot {
+    std::size_t index;
+    double *value;
+};
+struct Layout {
+    std::span<const IntSlot> ints;
+    std::span<const DoubleSlot> doubles;
+};
+
+// A record value as a 32-bit integer: truncated toward zero, clamped to the
+// integer's range, NaN as 0.
+std::int32_t to_int(double value);
+
+// Marker and slots into the record; every other index keeps what it holds.
+void pack(std::span<double, size> values, const Layout &layout);
+// Index 43 truncated toward zero is 73.
+bool marker_ok(std::span<const double, size> values);
+// Every slot from its index (integers through to_int, doubles as they are).
+void unpack(std::span<const double, size> values, const Layout &layout);
+
+// The file text: one value per line, index 0 first.
+std::string write(std::span<const double, size> values);
+// The first 100 numbers of a file's text, or nothing when it holds fewer or
+// a word that is not a number before the hundredth. Text after the hundredth
+// number is not read.
+std::optional<Values> read(std::string_view text);
+
+// What a load does with a file's text before anything is shown: read it into
+// `values` (left as it was when the read fails), test the marker and, when it
+// passes, unpack. True when the globals were set.
+bool apply(std::string_view text, std::span<double, size> values, const Layout &layout);
+} // namespace record
