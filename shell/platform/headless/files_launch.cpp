@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 std::string dir;
@@ -82,6 +83,10 @@ std::string full_path(std::string_view file_name)
 
 bool replace_contents(const std::string &path, std::string_view contents)
 {
+    // As the real backend: a file the user may not write is left alone,
+    // although renaming over it would replace it.
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+        return false;
     std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
