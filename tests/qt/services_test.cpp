@@ -36,14 +36,17 @@ std::string contents_of(const std::string &path)
 // Runs `answer` on the popup once it is up (popups are modal and wait).
 void when_popup_shows(std::function<void(QWidget *)> answer)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            answer(modal);
-        else
-            QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(modal);
+    });
+    poll->start();
 }
 
 TEST(Files, ReplaceContentsWritesWholeFilesAndKeepsOldOnFailure)
