@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <vector>
 
@@ -176,6 +177,18 @@ TEST_F(Events, ClosingAPanelHidesItClosingTheMainPanelExits)
     ui::run_event_loop();
     ui::set_wait_cursor(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// SIGTERM (and SIGINT) run the same orderly exit, on the UI thread.
+TEST_F(Events, TerminationSignalRunsTheOrderlyExit)
+{
+    ui::set_wait_cursor(false);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(backend::settle([] { return QApplication::overrideCursor() != nullptr; }));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ui::run_event_loop(); // ends at once: the exit asked for it
+    ui::set_wait_cursor(false);
 }
 
 TEST_F(Events, PointerMovesReachTheMainCallbackWithPositionsInTheArea)

@@ -80,7 +80,10 @@ void prepare(qtb::Control &c)
     QWidget *w = c.widget;
     switch (c.ctrl.kind) {
     case Kind::toggle:
+        // Level groups are shown by the program (all off, then one on); a
+        // toolkit-exclusive group would refuse to switch its checked one off.
         static_cast<QPushButton *>(w)->setCheckable(true);
+        static_cast<QPushButton *>(w)->setAutoExclusive(false);
         break;
     case Kind::led:
         // An indicator: no clicks, no focus, but its checked state stays readable
