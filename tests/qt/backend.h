@@ -19,9 +19,9 @@ inline bool load_all()
         if (!ui::init())
             return false;
         // The download panel belongs to the main panel, so that one comes first.
-        constexpr std::array<Panel, 8> order{Panel::stepper, Panel::about, Panel::main,
-                                             Panel::documentation, Panel::link_failed,
-                                             Panel::direct_command, Panel::download, Panel::dc};
+        constexpr std::array<Panel, 8> order{
+            Panel::stepper,     Panel::about,          Panel::main,     Panel::documentation,
+            Panel::link_failed, Panel::direct_command, Panel::download, Panel::dc};
         bool ok = true;
         for (Panel p : order)
             ok = ui::load_panel(p) && ok;

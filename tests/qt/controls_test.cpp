@@ -42,7 +42,7 @@ int count_any(Event e)
 }
 
 class Controls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend::load_all());
@@ -82,8 +82,9 @@ TEST_F(Controls, TypedNumberCommitsOnceAtReturnAndNotAgainOnLeaving)
 
 TEST_F(Controls, ValuesSetByTheProgramRunNoCallback)
 {
-    const Ctrl watched[] = {ctl::running_speed, ctl::dir_dc1,   ctl::index_loop,
-                            ctl::half_step_sel, ctl::send_direct_command, ctl::com_settings};
+    const Ctrl watched[] = {ctl::running_speed,       ctl::dir_dc1,
+                            ctl::index_loop,          ctl::half_step_sel,
+                            ctl::send_direct_command, ctl::com_settings};
     for (const Ctrl &c : watched)
         ui::bind(c, count_any);
 
@@ -141,9 +142,14 @@ TEST_F(Controls, NumberDisplaysShowDoublesReadablyAndIntsExactly)
     };
     const double inf = std::numeric_limits<double>::infinity();
     // derived times and step counts of the stepper panel
-    const Case cases[] = {{0.8333333333333334, "0.833333"}, {0.5, "0.5"},   {1250.0, "1250"},
-                          {0.004, "0.004"},                {-2.5, "-2.5"}, {inf, "inf"},
-                          {123456.75, "123457"},           {0.0, "0"}};
+    const Case cases[] = {{0.8333333333333334, "0.833333"},
+                          {0.5, "0.5"},
+                          {1250.0, "1250"},
+                          {0.004, "0.004"},
+                          {-2.5, "-2.5"},
+                          {inf, "inf"},
+                          {123456.75, "123457"},
+                          {0.0, "0"}};
     for (const Case &c : cases) {
         ui::set_double(ctl::accel_time_display, c.value);
         EXPECT_EQ(ui::get_text(ctl::accel_time_display), c.shown);

@@ -61,7 +61,7 @@ int record_pointer(Event)
 }
 
 class Events : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend::load_all());
@@ -98,8 +98,15 @@ TEST(KeyValues, DebugRevealKeyIsCtrlShiftDAndNothingElse)
 
     // every combination has a value of its own; only one gives the reveal key
     std::map<int, std::pair<int, int>> owner;
-    const int mods[] = {0, shift, ctrl, alt, int(Qt::MetaModifier), ctrl | shift, ctrl | alt,
-                        shift | alt, ctrl | shift | alt};
+    const int mods[] = {0,
+                        shift,
+                        ctrl,
+                        alt,
+                        int(Qt::MetaModifier),
+                        ctrl | shift,
+                        ctrl | alt,
+                        shift | alt,
+                        ctrl | shift | alt};
     std::vector<int> keys;
     for (int k = 0x20; k <= 0xff; ++k)
         keys.push_back(k);

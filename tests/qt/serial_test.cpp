@@ -27,7 +27,7 @@ void count_bell() { ++bells; }
 
 // The far end of COM1: a pseudo-terminal whose device the port opens.
 class Serial : public ::testing::Test {
-protected:
+  protected:
     int board = -1;
     int device = -1;
     std::string path;

@@ -105,8 +105,9 @@ TEST(Popups, MessageAndQuestionShowTheirTextsAndAnswer)
             ASSERT_NE(box, nullptr);
             box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
         });
-        EXPECT_EQ(popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?"),
-                  yes);
+        EXPECT_EQ(
+            popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?"),
+            yes);
     }
 }
 
@@ -136,8 +137,8 @@ TEST(Popups, FileChooserOffersTheTypesAndReturnsTheFullPath)
         static_cast<QDialog *>(dialog)->accept();
     });
     const auto chosen = popup::choose_file(choice);
-    EXPECT_EQ(filters, QStringList({"Settings (*.ini)", "Settings or text (*.ini *.txt)",
-                                    "All files (*)"}));
+    EXPECT_EQ(filters,
+              QStringList({"Settings (*.ini)", "Settings or text (*.ini *.txt)", "All files (*)"}));
     EXPECT_EQ(accept, "Save");
     EXPECT_EQ(title, "Save settings");
     EXPECT_TRUE(saving);

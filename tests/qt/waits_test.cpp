@@ -19,7 +19,7 @@
 // installed. It queues input the way a real display connection does, which is
 // what a pause must hold back (the test helpers deliver input at once).
 class QWindowSystemInterface {
-public:
+  public:
     struct AsynchronousDelivery;
     template <typename Delivery>
     static bool handleKeyEvent(QWindow *window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -29,10 +29,10 @@ public:
 
 namespace {
 class KeyCounter : public QObject {
-public:
+  public:
     int keys = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         if (e->type() == QEvent::KeyPress && watched->isWindowType())

@@ -10,8 +10,8 @@
 #include <QResource>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -97,7 +97,8 @@ void ui::run_event_loop()
 {
     // An exit asked for before the loop started ends it as soon as it runs.
     if (quit_requested)
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     in_main_loop = true;
     QApplication::exec();
     in_main_loop = false;

@@ -16,7 +16,10 @@
 #include <cmath>
 
 namespace {
-QString from(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString from(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 // A control that is bound to a loaded widget, or nullptr.
 qtb::Control *loaded(const Ctrl &c)
@@ -185,8 +188,7 @@ void ui::set_double(const Ctrl &c, double value)
     qtb::Control *b = loaded(c);
     if (!b)
         return;
-    if (b->ctrl.kind == Kind::number || b->ctrl.kind == Kind::text ||
-        b->ctrl.kind == Kind::line) {
+    if (b->ctrl.kind == Kind::number || b->ctrl.kind == Kind::text || b->ctrl.kind == Kind::line) {
         QSignalBlocker quiet(b->widget);
         show_number(*b, value, number_text(value));
         return;

@@ -84,10 +84,10 @@ bool key_pressed(QWindow *window, QKeyEvent *e)
 // before the toolkit passes them down to a widget, so each reaches the program
 // once; nothing here runs while the program is idle.
 class PanelEvents : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         switch (e->type()) {
@@ -131,9 +131,9 @@ namespace qt_app {
 // are not delivered.
 int key_value(int qt_key, int qt_modifiers)
 {
-    const auto mods = Qt::KeyboardModifiers(qt_modifiers) &
-                      (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                       Qt::MetaModifier);
+    const auto mods =
+        Qt::KeyboardModifiers(qt_modifiers) &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (qt_key == Qt::Key_D && mods == (Qt::ControlModifier | Qt::ShiftModifier))
         return DEBUG_REVEAL_KEY;
 

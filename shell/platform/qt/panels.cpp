@@ -1,6 +1,6 @@
 // Loading panels and menu bars from their forms, binding every role to its widget.
-#include "shell/platform/qt/qt_app.h"
 #include "shell/platform/dispatch.h"
+#include "shell/platform/qt/qt_app.h"
 #include "shell/platform/qt/qt_internal.h"
 #include "shell/shell.h"
 
@@ -126,8 +126,7 @@ bool bind_panel(Panel p, QWidget *root)
             qtb::complain(std::string("panel ") + panel_forms[index(p)] + ": " +
                           (w ? "widget \"" + name.toStdString() + "\" is a " +
                                    w->metaObject()->className() + ", not a " + cls
-                             : "no " + std::string(cls) + " named \"" + name.toStdString() +
-                                   "\""));
+                             : "no " + std::string(cls) + " named \"" + name.toStdString() + "\""));
             complete = false;
             continue;
         }

@@ -7,7 +7,10 @@
 #include <QStringList>
 
 namespace {
-QString from(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString from(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QMessageBox::Icon icon_for(std::string_view title)
 {

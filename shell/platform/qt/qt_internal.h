@@ -27,15 +27,15 @@ struct Graph {
 };
 
 struct Control {
-    Ctrl ctrl;                  // from the role table, so its name outlives every caller
-    QWidget *widget = nullptr;  // nullptr until its panel is loaded
+    Ctrl ctrl;                 // from the role table, so its name outlives every caller
+    QWidget *widget = nullptr; // nullptr until its panel is loaded
     ControlCallback callback = nullptr;
-    QTimer *timer = nullptr;    // timer placeholders
+    QTimer *timer = nullptr; // timer placeholders
     std::unique_ptr<Graph> graph;
-    int value_base = 0;         // choices
-    int loose_value = 0;        // a choice value that matches no item
-    double number = 0.0;        // number displays: the last value shown
-    QString number_text;        //   and the text it was shown as
+    int value_base = 0;  // choices
+    int loose_value = 0; // a choice value that matches no item
+    double number = 0.0; // number displays: the last value shown
+    QString number_text; //   and the text it was shown as
     std::uint32_t color = 0;
     bool colored = false;
     bool highlight = false;

@@ -37,7 +37,10 @@ struct Port {
 
 std::array<Port, last_port + 1> ports;
 
-Port *port_at(int n) { return n >= first_port && n <= last_port ? &ports[std::size_t(n)] : nullptr; }
+Port *port_at(int n)
+{
+    return n >= first_port && n <= last_port ? &ports[std::size_t(n)] : nullptr;
+}
 
 Port *open_port(int n)
 {
