@@ -1,0 +1,408 @@
+// The load flow: confirmation, which files change nothing, the globals set from
+// their indexes, the panels shown, and the board brought in line when connected.
+#include "tests/settings/settings_files.h"
+
+#include "dc/dc.h"
+#include "link/link.h"
+#include "stepper/stepper.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+using settings_test::file_text;
+using settings_test::SettingsTest;
+using settings_test::use_file;
+using Lines = std::vector<std::string>;
+
+constexpr const char *confirm_text = "Current Settings will be lost\nDo you want to continue?";
+
+struct LoadTest : SettingsTest {};
+
+// Every global against the index the record layout gives it, written out
+// here by hand so a slip in the program's table shows.
+TEST_F(LoadTest, SetsEveryGlobalFromItsIndex)
+{
+    std::map<int, double> values;
+    for (int i = 0; i < 100; ++i)
+        values[i] = 1000 + i;
+    values[43] = 73.0;
+    // values the show step would correct are kept in range
+    values[3] = 1, values[4] = 2, values[5] = 3, values[53] = 2;
+    values[6] = 2;
+    values[48] = 2, values[49] = 3;
+    for (int i = 38; i <= 41; ++i)
+        values[i] = 1000 + i + 0.25;
+
+    write_and_load(values);
+
+    const struct {
+        const char *name;
+        std::int32_t actual;
+        std::int32_t expected;
+    } ints[] = {
+        {"accel_rate", accel_rate, 1000},
+        {"speed", speed, 1001},
+        {"decel_rate", decel_rate, 1002},
+        {"accel_torque", accel_torque, 1},
+        {"running_torque", running_torque, 2},
+        {"decel_torque", decel_torque, 3},
+        {"stepping_mode", stepping_mode, 2},
+        {"decay", decay, 1007},
+        {"device", device, 1008},
+        {"direction", direction, 1009},
+        {"index_looped", index_looped, 1010},
+        {"motor", motor, 1011},
+        {"com_port", com_port, 1012},
+        {"steps[1]", steps[1], 1013},
+        {"steps[12]", steps[12], 1024},
+        {"wait[1]", wait[1], 1025},
+        {"wait[12]", wait[12], 1036},
+        {"mode", mode, 1037},
+        {"dir1", dir1, 1044},
+        {"dir2", dir2, 1045},
+        {"brake1", brake1, 1046},
+        {"brake2", brake2, 1047},
+        {"current_dc1", current_dc1, 2},
+        {"current_dc2", current_dc2, 3},
+        {"voltage_dc1", voltage_dc1, 1050},
+        {"voltage_dc2", voltage_dc2, 1051},
+        {"no_more_parallel_help", no_more_parallel_help, 1052},
+        {"holding_torque", holding_torque, 2},
+        {"no_more_parallel_2_help", no_more_parallel_2_help, 1054},
+        {"parallel", parallel, 1055},
+    };
+    for (const auto &g : ints)
+        EXPECT_EQ(g.actual, g.expected) << g.name;
+    for (int row = 1; row <= 12; ++row) {
+        EXPECT_EQ(steps[row], 1012 + row) << "steps row " << row;
+        EXPECT_EQ(wait[row], 1024 + row) << "wait row " << row;
+    }
+    // rows outside 1..12 are not in the record
+    EXPECT_EQ(steps[0], 0);
+    EXPECT_EQ(wait[0], 0);
+    EXPECT_EQ(steps[13], 0);
+    EXPECT_EQ(Tmax, 1038.25);
+    EXPECT_EQ(Tmin, 1039.25);
+    EXPECT_EQ(tmax, 1040.25);
+    EXPECT_EQ(tmin, 1041.25);
+    EXPECT_EQ(double_array[42], 1042);
+    EXPECT_EQ(double_array[99], 1099);
+}
+
+TEST_F(LoadTest, IntegerFieldsAreTruncatedTowardZeroAndClamped)
+{
+    // speed 2.7 and direction -0.5 are the file format's own examples.
+    const struct {
+        const char *text;
+        std::int32_t expected;
+    } cases[] = {
+        {"2.7", 2},
+        {"-0.5", 0},
+        {"-2.9", -2},
+        {"1e300", std::numeric_limits<std::int32_t>::max()},
+        {"-1e300", std::numeric_limits<std::int32_t>::min()},
+        {"1e400", std::numeric_limits<std::int32_t>::max()},
+        {"nan", 0},
+    };
+    for (const auto &c : cases) {
+        std::string text = file_text({});
+        // index 1 (speed) and index 9 (direction) hold the case
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        lines[1] = lines[9] = c.text;
+        text.clear();
+        for (const auto &line : lines)
+            text += line + "\n";
+        write_file("case.ini", text);
+
+        load_quietly("case.ini");
+
+        EXPECT_EQ(speed, c.expected) << c.text;
+        EXPECT_EQ(direction, c.expected) << c.text;
+        EXPECT_EQ(ui::get_int(ctl::running_speed), c.expected) << c.text;
+        EXPECT_EQ(ui::get_int(ctl::direction_selection), c.expected) << c.text;
+    }
+}
+
+TEST_F(LoadTest, ShowsTheValuesOnBothPanelsAndSendsNothing)
+{
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
+        headless::set_item_checked(item::com_settings_menu(bar, 2), true);
+    headless::control(ctl::index_loop).value = 1;
+    std::map<int, double> values{
+        {0, 500},
+        {1, 1200},
+        {2, 300},
+        // torque levels: 7 and -1 are out of range and show as zero
+        {3, 7},
+        {4, -1},
+        {5, 2},
+        {53, 3},
+        // step mode 3 is no mode: half step is shown and kept
+        {6, 3},
+        {9, 1},
+        {10, 1},
+        {11, 2},
+        {12, 0},
+        {37, 1},
+        {44, 1},
+        {45, 0},
+        {48, 5},
+        {49, 2},
+        {50, 60},
+        {51, 75},
+    };
+    for (int row = 1; row <= 12; ++row) {
+        values[12 + row] = 100 * row;
+        values[24 + row] = row;
+    }
+
+    write_and_load(values);
+
+    EXPECT_EQ(ui::get_int(ctl::acceleration_rate), 500);
+    EXPECT_EQ(ui::get_int(ctl::running_speed), 1200);
+    EXPECT_EQ(ui::get_int(ctl::deceleration_rate), 300);
+    const int expected_levels[] = {0, 0, 2, 3};
+    for (std::size_t phase = 0; phase < 4; ++phase)
+        for (std::size_t level = 0; level < 4; ++level)
+            EXPECT_EQ(ui::get_int(ctl::torque_buttons[phase][level]),
+                      static_cast<int>(level) == expected_levels[phase] ? 1 : 0)
+                << "phase " << phase << " level " << level;
+    EXPECT_EQ(accel_torque, 0);
+    EXPECT_EQ(running_torque, 0);
+    EXPECT_EQ(ui::get_int(ctl::half_step_sel), 1);
+    EXPECT_EQ(ui::get_int(ctl::full_step_sel), 0);
+    EXPECT_EQ(stepping_mode, 2);
+    EXPECT_EQ(ui::get_int(ctl::direction_selection), 1);
+    // port 0: the selector holds 0 and no port item stays checked
+    EXPECT_EQ(ui::get_int(ctl::com_settings), 0);
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_FALSE(headless::item_checked(item::com_settings_menu(bar, n)));
+    for (int row = 1; row <= 12; ++row) {
+        EXPECT_EQ(ui::get_int(ctl::step_inputs[row - 1]), 100 * row);
+        EXPECT_EQ(ui::get_int(ctl::wait_inputs[row - 1]), row);
+    }
+    EXPECT_EQ(ui::get_int(ctl::dir_dc1), 1);
+    EXPECT_EQ(ui::get_int(ctl::dir_dc2), 0);
+    EXPECT_EQ(ui::get_int(ctl::dc_current_buttons[0][0]), 1);
+    EXPECT_EQ(ui::get_int(ctl::dc_current_buttons[0][2]), 0);
+    EXPECT_EQ(current_dc1, 1);
+    EXPECT_EQ(ui::get_int(ctl::dc_current_buttons[1][1]), 1);
+    EXPECT_EQ(ui::get_int(ctl::voltage1), 60);
+    EXPECT_EQ(ui::get_int(ctl::voltage2), 75);
+
+    // Not connected: loop box, mode and motor type wait for the next connection.
+    EXPECT_EQ(ui::get_int(ctl::index_loop), 1);
+    EXPECT_EQ(index_looped, 1);
+    EXPECT_EQ(motor, 2);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(ui::get_int(ctl::dc_button), 0);
+    EXPECT_FALSE(headless::panel_visible(Panel::stepper));
+    EXPECT_FALSE(headless::panel_visible(Panel::dc));
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(headless::popups().empty());
+}
+
+TEST_F(LoadTest, APortFromTheFileIsCheckedOnEveryBar)
+{
+    write_and_load({{12, 3}});
+
+    EXPECT_EQ(com_port, 3);
+    EXPECT_EQ(ui::get_int(ctl::com_settings), 3);
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(headless::item_checked(item::com_settings_menu(bar, n)), n == 3);
+}
+
+TEST_F(LoadTest, AskedAndAnsweredNoReadsNothing)
+{
+    write_file("test.ini", file_text({{1, 1200}}));
+    use_file("test.ini");
+    headless::answer_confirm(false);
+
+    load_file();
+
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(headless::popups()[0].kind, headless::Popup::confirm);
+    EXPECT_EQ(headless::popups()[0].title, "Warning");
+    EXPECT_EQ(headless::popups()[0].text, confirm_text);
+    EXPECT_EQ(speed, 0);
+    EXPECT_EQ(ui::get_int(ctl::running_speed), 0);
+    EXPECT_EQ(double_array[43], 0.0);
+    EXPECT_EQ(dd, 0);
+}
+
+TEST_F(LoadTest, AskedAndAnsweredYesLoads)
+{
+    write_file("test.ini", file_text({{1, 1200}}));
+    use_file("test.ini");
+    headless::answer_confirm(true);
+
+    load_file();
+
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(speed, 1200);
+    EXPECT_EQ(ui::get_int(ctl::running_speed), 1200);
+}
+
+TEST_F(LoadTest, TheStartUpLoadAsksNothingAndOnlyOnce)
+{
+    write_file("Gyrovan.ini", file_text({{1, 1200}}));
+    load_quietly("Gyrovan.ini");
+    EXPECT_TRUE(headless::popups().empty());
+    EXPECT_EQ(speed, 1200);
+    EXPECT_EQ(dd, 0);
+
+    headless::answer_confirm(false);
+    load_file();
+    EXPECT_EQ(headless::popups().size(), 1u);
+}
+
+TEST_F(LoadTest, AMissingFileAtStartUpStillEndsTheQuietLoad)
+{
+    load_quietly("Gyrovan.ini");
+    EXPECT_TRUE(headless::popups().empty());
+    EXPECT_EQ(dd, 0);
+    EXPECT_EQ(Tmax, 150.0);
+    EXPECT_EQ(tmax, 24.0);
+
+    load_file();
+    EXPECT_EQ(headless::popups().size(), 1u);
+}
+
+TEST_F(LoadTest, AFileWithoutTheMarkerSetsNothingButFillsTheRecord)
+{
+    speed = 77;
+    write_file("test.ini", file_text({{1, 1200}, {43, 74}, {60, 5}}));
+
+    load_quietly("test.ini");
+
+    EXPECT_EQ(speed, 77);
+    EXPECT_EQ(ui::get_int(ctl::running_speed), 0);
+    EXPECT_TRUE(headless::popups().empty());
+    EXPECT_TRUE(sent().empty());
+    // what the read brought stays in the record and goes out with the next save
+    EXPECT_EQ(double_array[60], 5.0);
+    EXPECT_EQ(double_array[1], 1200.0);
+}
+
+// Files that cannot be read as a whole record change nothing, not even the
+// record: the marker of the record loaded before is never judged again.
+TEST_F(LoadTest, FilesThatCannotBeReadChangeNothing)
+{
+    std::string short_file = file_text({{1, 1200}});
+    short_file.resize(short_file.rfind("0\r\n"));
+    std::string junk = file_text({{1, 1200}});
+    junk.replace(junk.find("73\r\n"), 2, "seventy-three");
+    const struct {
+        const char *name;
+        std::string contents; // empty: no file at all
+        bool directory;
+    } cases[] = {
+        {"missing file", "", false},
+        {"99 numbers", short_file, false},
+        {"junk text", junk, false},
+        {"blank file", " ", false},
+        {"binary bytes",
+         std::string("\x7f"
+                     "ELF\x01\x02\0\0",
+                     8),
+         false},
+        {"larger than any settings file", file_text({}) + std::string(2 << 20, ' '), false},
+        {"a directory", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_and_load({{1, 1200}, {60, 5}});
+        ASSERT_EQ(speed, 1200);
+        speed = 99;
+        ui::set_int(ctl::running_speed, 99);
+        const std::vector<double> record_before(std::begin(double_array), std::end(double_array));
+
+        const std::string name = std::string("case-") + std::to_string(&c - cases) + ".ini";
+        if (c.directory)
+            std::filesystem::create_directory(files::full_path(name));
+        else if (!c.contents.empty())
+            write_file(name, c.contents);
+        load_quietly(name);
+
+        EXPECT_EQ(speed, 99);
+        EXPECT_EQ(ui::get_int(ctl::running_speed), 99);
+        EXPECT_EQ(std::vector<double>(std::begin(double_array), std::end(double_array)),
+                  record_before);
+        EXPECT_EQ(dd, 0);
+        EXPECT_TRUE(headless::popups().empty());
+    }
+}
+
+struct ConnectedLoadTest : SettingsTest {
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        connect_board();
+        headless::control(ctl::index_loop).value = 1;
+    }
+    std::map<int, double> stepper_file(int motor_type, int mode_value)
+    {
+        return {{0, 500}, {1, 1200}, {2, 300}, {3, 1},           {4, 2},  {5, 3},
+                {6, 0},   {9, 1},    {10, 1},  {11, motor_type}, {12, 1}, {37, mode_value}};
+    }
+};
+
+TEST_F(ConnectedLoadTest, StepperFileSendsTheFullBatchAfterTheRemainingSettings)
+{
+    write_and_load(stepper_file(0, 1));
+
+    // the mode switch of the remaining settings, then the batch
+    EXPECT_EQ(sent(), (Lines{"pos", "accel 500", "speed 1200", "decel 300", "for", "pos", "atork 1",
+                             "rtork 2", "dtork 3", "htork 0", "full"}));
+    EXPECT_EQ(headless::pauses().back(), 1.0);
+    EXPECT_EQ(all_data_needed, 0);
+    // the loop flag of a file is not kept; motor type and mode are shown
+    EXPECT_EQ(index_looped, 0);
+    EXPECT_EQ(ui::get_int(ctl::index_loop), 0);
+    EXPECT_EQ(ui::get_int(ctl::stepper_button), 1);
+    EXPECT_EQ(ui::get_text(ctl::mode_title), "Indexing Mode");
+}
+
+TEST_F(ConnectedLoadTest, DcFileShowsTheRemainingSettingsButSendsNoBatch)
+{
+    write_and_load(stepper_file(2, 0));
+
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(index_looped, 0);
+    EXPECT_EQ(ui::get_int(ctl::index_loop), 0);
+    EXPECT_EQ(motor, 2);
+    EXPECT_EQ(ui::get_int(ctl::dc_button), 1);
+    EXPECT_EQ(ui::get_int(ctl::stepper_button), 0);
+}
+
+TEST_F(ConnectedLoadTest, AnyOtherLedValueLeavesTheBoardAlone)
+{
+    ui::set_int(ctl::connected_led, 0);
+    write_and_load(stepper_file(0, 0));
+
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(index_looped, 1);
+    EXPECT_EQ(ui::get_int(ctl::index_loop), 1);
+}
+
+TEST_F(ConnectedLoadTest, AFileWithoutTheMarkerLeavesTheBoardAlone)
+{
+    auto values = stepper_file(0, 0);
+    values[43] = 72.9999;
+    write_and_load(values);
+
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(ui::get_int(ctl::index_loop), 1);
+}
+} // namespace
