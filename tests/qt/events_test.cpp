@@ -298,7 +298,9 @@ TEST_F(Events, GraphRedrawReplacesItsCurves)
     speed[50] = 15000.0;
     ui::plot_y(ctl::accel_graph, speed, 100, 0x0000FF);
     EXPECT_GE(y->max(), 15000.0);
+    // curves not plotted again after a clear go once the redraw is over
     ui::clear_graph(ctl::accel_graph);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(chart->series().isEmpty());
     EXPECT_EQ(y->max(), 10000.0);
 }

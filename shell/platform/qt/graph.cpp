@@ -7,6 +7,7 @@
 #include <QLineSeries>
 #include <QPalette>
 #include <QPen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -16,8 +17,7 @@ namespace {
 // Curves come in a fixed order: the speed, then the current level.
 constexpr const char *curve_names[] = {"Speed", "Current"};
 
-// The vertical scale holds the running speed's range, and more when a curve
-// goes above it.
+// The lowest top of the vertical scale: the running speed's range.
 constexpr double least_top = 10000.0;
 
 qtb::Graph *graph_of(const Ctrl &c)
@@ -26,13 +26,23 @@ qtb::Graph *graph_of(const Ctrl &c)
     return bound && bound->graph ? bound->graph.get() : nullptr;
 }
 
-double highest(const QChart *chart)
+// The vertical scale holds the running speed's range, and more when a curve
+// goes above it; it is touched only when it has to change.
+void fit_scale(qtb::Graph &g)
 {
     double top = 0.0;
-    for (const QAbstractSeries *s : chart->series())
-        for (const QPointF &p : static_cast<const QLineSeries *>(s)->points())
+    for (std::size_t i = 0; i < g.shown && i < g.curves.size(); ++i)
+        for (const QPointF &p : g.curves[i]->points())
             top = std::max(top, p.y());
-    return top;
+    const double wanted = std::max(top, least_top);
+    if (g.scaled_for == wanted)
+        return;
+    g.scaled_for = wanted;
+    g.y->setRange(0.0, wanted);
+    if (top > least_top)
+        g.y->applyNiceNumbers();
+    else
+        g.y->setTickCount(6);
 }
 } // namespace
 
@@ -77,11 +87,22 @@ void make_graph(Control &c)
 
 void ui::clear_graph(const Ctrl &graph)
 {
-    if (qtb::Graph *g = graph_of(graph)) {
-        g->chart->removeAllSeries();
-        g->y->setRange(0.0, least_top);
-        g->y->setTickCount(6);
-    }
+    qtb::Graph *g = graph_of(graph);
+    if (!g)
+        return;
+    g->shown = 0;
+    // The redraw that follows refills the curves; any it does not plot again
+    // go once it is over.
+    QTimer::singleShot(0, g->chart, [g] {
+        if (g->curves.size() <= g->shown)
+            return;
+        while (g->curves.size() > g->shown) {
+            g->chart->removeSeries(g->curves.back());
+            delete g->curves.back();
+            g->curves.pop_back();
+        }
+        fit_scale(*g);
+    });
 }
 
 void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb)
@@ -94,27 +115,25 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
     for (int i = 0; i < count; ++i)
         points.append(QPointF(i / 100.0, values[i]));
 
-    auto *series = new QLineSeries;
-    const auto n = g->chart->series().size();
-    series->setName(n < 2 ? QString::fromLatin1(curve_names[n])
-                          : QStringLiteral("Curve %1").arg(n + 1));
+    const std::size_t n = g->shown++;
+    if (n == g->curves.size()) {
+        auto *series = new QLineSeries;
+        series->setName(n < 2 ? QString::fromLatin1(curve_names[n])
+                              : QStringLiteral("Curve %1").arg(n + 1));
+        g->chart->addSeries(series);
+        series->attachAxis(g->x);
+        series->attachAxis(g->y);
+        series->setPointsVisible(false);
+        g->curves.push_back(series);
+    }
+    QLineSeries *series = g->curves[n];
     series->replace(points);
-    g->chart->addSeries(series);
-    series->attachAxis(g->x);
-    series->attachAxis(g->y);
-    // After adding: the chart's theme sets its own colour on every new series.
+    // Set after adding: the chart's theme gives every new series its own colour.
     QPen pen(QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
     pen.setWidthF(1.5);
     pen.setStyle(Qt::SolidLine);
-    series->setPen(pen);
-    series->setPointsVisible(false);
+    if (series->pen() != pen)
+        series->setPen(pen);
 
-    const double top = highest(g->chart);
-    if (top <= least_top) {
-        g->y->setRange(0.0, least_top);
-        g->y->setTickCount(6);
-        return;
-    }
-    g->y->setRange(0.0, top);
-    g->y->applyNiceNumbers();
+    fit_scale(*g);
 }

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QChart;
+class QLineSeries;
 class QMenuBar;
 class QTimer;
 class QValueAxis;
@@ -24,6 +26,12 @@ struct Graph {
     QChart *chart = nullptr;
     QValueAxis *x = nullptr;
     QValueAxis *y = nullptr;
+    // Curves are kept between redraws and refilled: replacing the series
+    // themselves makes the chart lay itself out again, which costs far more
+    // than the points.
+    std::vector<QLineSeries *> curves;
+    std::size_t shown = 0;     // curves plotted since the last clear
+    double scaled_for = -1.0; // highest value the vertical scale was last fitted to
 };
 
 struct Control {
