@@ -293,8 +293,10 @@ TEST_F(Events, GraphRedrawReplacesItsCurves)
     const auto axes = chart->axes(Qt::Vertical);
     ASSERT_EQ(axes.size(), 1);
     auto *y = static_cast<QValueAxis *>(axes[0]);
-    EXPECT_EQ(y->max(), 10000.0);
-    // a curve above the usual scale stays inside the graph
+    // the scale fits the highest curve (3300) in round numbers
+    EXPECT_GE(y->max(), 3300.0);
+    EXPECT_LT(y->max(), 5000.0);
+    // a higher curve stays inside the graph
     speed[50] = 15000.0;
     ui::plot_y(ctl::accel_graph, speed, 100, 0x0000FF);
     EXPECT_GE(y->max(), 15000.0);
@@ -302,6 +304,6 @@ TEST_F(Events, GraphRedrawReplacesItsCurves)
     ui::clear_graph(ctl::accel_graph);
     QCoreApplication::processEvents();
     EXPECT_TRUE(chart->series().isEmpty());
-    EXPECT_EQ(y->max(), 10000.0);
+    EXPECT_LE(y->max(), 20.0);
 }
 } // namespace

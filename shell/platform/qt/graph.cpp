@@ -17,8 +17,9 @@ namespace {
 // Curves come in a fixed order: the speed, then the current level.
 constexpr const char *curve_names[] = {"Speed", "Current"};
 
-// The lowest top of the vertical scale: the running speed's range.
-constexpr double least_top = 10000.0;
+// The vertical scale fits the curves, so a slow profile is as readable as a
+// fast one; it never shrinks below this.
+constexpr double least_top = 10.0;
 
 qtb::Graph *graph_of(const Ctrl &c)
 {
@@ -26,8 +27,8 @@ qtb::Graph *graph_of(const Ctrl &c)
     return bound && bound->graph ? bound->graph.get() : nullptr;
 }
 
-// The vertical scale holds the running speed's range, and more when a curve
-// goes above it; it is touched only when it has to change.
+// Fits the vertical scale to the highest point shown, in round numbers; it is
+// touched only when that point changes.
 void fit_scale(qtb::Graph &g)
 {
     double top = 0.0;
@@ -38,11 +39,8 @@ void fit_scale(qtb::Graph &g)
     if (g.scaled_for == wanted)
         return;
     g.scaled_for = wanted;
-    g.y->setRange(0.0, wanted);
-    if (top > least_top)
-        g.y->applyNiceNumbers();
-    else
-        g.y->setTickCount(6);
+    g.y->setRange(0.0, wanted * 1.05);
+    g.y->applyNiceNumbers();
 }
 } // namespace
 
