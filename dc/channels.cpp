@@ -3,6 +3,7 @@
 
 #include "link/link.h"
 #include "shell/platform/ui.h"
+#include "shell/shell.h"
 
 std::int32_t dir1, dir2;
 std::int32_t voltage_dc1, voltage_dc2;
@@ -11,19 +12,6 @@ std::int32_t brake1, brake2;
 std::int32_t parallel;
 
 namespace {
-void set_menu_bars_dimmed(bool dimmed)
-{
-    ui::set_bar_dimmed(Bar::main, dimmed);
-    ui::set_bar_dimmed(Bar::stepper, dimmed);
-    ui::set_bar_dimmed(Bar::dc, dimmed);
-}
-
-void set_motor_type_buttons_dimmed(bool dimmed)
-{
-    ui::set_dimmed(ctl::stepper_button, dimmed);
-    ui::set_dimmed(ctl::dc_button, dimmed);
-}
-
 // A channel's run and stop buttons show its state: only one of them is usable.
 void show_running(const Ctrl &run_button, const Ctrl &stop_button, bool running)
 {
@@ -35,8 +23,8 @@ void show_running(const Ctrl &run_button, const Ctrl &stop_button, bool running)
 // take the board while a channel turns.
 void begin_run(const Ctrl &run_button, const Ctrl &stop_button)
 {
-    set_menu_bars_dimmed(true);
-    set_motor_type_buttons_dimmed(true);
+    dim_menu_bars(true);
+    dim_motor_type_buttons(true);
     show_running(run_button, stop_button, true);
 }
 
@@ -45,7 +33,7 @@ void begin_run(const Ctrl &run_button, const Ctrl &stop_button)
 void end_run(const Ctrl &other_run_button, const Ctrl &run_button, const Ctrl &stop_button)
 {
     if (!ui::dimmed(other_run_button) || parallel == 1)
-        set_menu_bars_dimmed(false);
+        dim_menu_bars(false);
     show_running(run_button, stop_button, false);
 }
 } // namespace
@@ -159,13 +147,13 @@ int exit_dc_driving(Event event)
 {
     if (event != Event::commit)
         return 0;
-    set_menu_bars_dimmed(false);
+    dim_menu_bars(false);
     show_running(ctl::run_dc1, ctl::stop_dc1, false);
     show_running(ctl::run_dc2, ctl::stop_dc2, false);
     ui::hide_panel(Panel::dc);
     // With the stepper panel up, the stepper side decides about the motor type buttons.
     if (!ui::panel_visible(Panel::stepper))
-        set_motor_type_buttons_dimmed(false);
+        dim_motor_type_buttons(false);
     dc_running1 = 0;
     dc_running2 = 0;
     tx_cmd("offa");

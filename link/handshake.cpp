@@ -92,8 +92,7 @@ bool accept_other_revision()
 // Brings the panels and the board in line with the stored settings.
 void set_up()
 {
-    ui::set_dimmed(ctl::stepper_button, true);
-    ui::set_dimmed(ctl::dc_button, true);
+    dim_motor_type_buttons(true);
     // Sampling starts with the first connection: ticks before it would only
     // raise the link failure panel every few seconds.
     ui::set_timer_enabled(ctl::timer, true);

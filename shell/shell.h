@@ -4,6 +4,7 @@
 #include "shell/platform/ui.h"
 
 #include <cstdint>
+#include <string>
 
 // version text shown on the main and about panels
 inline constexpr const char *VERSION_TEXT = "2.0";
@@ -24,6 +25,10 @@ void stepper_menu(Panel panel);
 void dc_menu(Panel panel);
 void stepper_2();
 void dc_2();
+// Locked while a motor runs or once connected: the three menu bars as a whole,
+// and the two motor type buttons.
+void dim_menu_bars(bool dimmed);
+void dim_motor_type_buttons(bool dimmed);
 
 // port and option menus
 extern std::int32_t expert;
@@ -45,5 +50,16 @@ int about_exit(Event event);
 int close_com_failed(Event event);
 void speed_mode_menu(Panel panel);
 void indexing_mode_menu(Panel panel);
+
+// port mapping: the selector's tooltip and the Ports item
+std::string port_devices();
+void show_port_devices();
+void ports_dialog(Panel panel);
+
+// Esc, the global stop key; 1 when it pressed a stop button
+int escape_key(Event event);
+
+// start-up check of the program directory
+void warn_if_program_dir_unwritable();
 
 void shell_bind();

@@ -38,19 +38,6 @@ void show_indexing_items(bool shown)
     ui::set_visible(ctl::index_loop, shown);
 }
 
-void dim_bars(bool dimmed)
-{
-    ui::set_bar_dimmed(Bar::main, dimmed);
-    ui::set_bar_dimmed(Bar::stepper, dimmed);
-    ui::set_bar_dimmed(Bar::dc, dimmed);
-}
-
-void dim_motor_type_buttons(bool dimmed)
-{
-    ui::set_dimmed(ctl::stepper_button, dimmed);
-    ui::set_dimmed(ctl::dc_button, dimmed);
-}
-
 // While a speed control run goes on only its stop controls stay live.
 void dim_run_controls(bool running)
 {
@@ -113,7 +100,7 @@ int run(Event event)
 {
     if (event != Event::commit)
         return 0;
-    dim_bars(true);
+    dim_menu_bars(true);
     dim_motor_type_buttons(true);
     dim_run_controls(true);
     ui::set_text(ctl::run_state, "RUN");
@@ -127,7 +114,7 @@ int run(Event event)
 
 void stop2()
 {
-    dim_bars(false);
+    dim_menu_bars(false);
     dim_run_controls(false);
     ui::set_text(ctl::run_state, "STOP");
     reinitialise_if_needed();

@@ -3,6 +3,7 @@
 #include "shell/platform/roles.h"
 #include "shell/platform/serial.h"
 #include "shell/platform/ui.h"
+#include "shell/shell.h"
 #include "stepper/stepper.h"
 
 std::int32_t steps[100];
@@ -21,19 +22,6 @@ constexpr std::int32_t past_last_row = rows + 1;
 bool run_active = false;
 
 bool row_empty(std::int32_t row) { return steps[row] == 0 && wait[row] == 0; }
-
-void dim_bars(bool dimmed)
-{
-    ui::set_bar_dimmed(Bar::main, dimmed);
-    ui::set_bar_dimmed(Bar::stepper, dimmed);
-    ui::set_bar_dimmed(Bar::dc, dimmed);
-}
-
-void dim_motor_type_buttons(bool dimmed)
-{
-    ui::set_dimmed(ctl::stepper_button, dimmed);
-    ui::set_dimmed(ctl::dc_button, dimmed);
-}
 
 // The table and the start controls are locked while a table runs.
 void dim_table_controls(bool running)
@@ -73,7 +61,7 @@ int run_index(Event event)
 {
     if (event != Event::commit)
         return 0;
-    dim_bars(true);
+    dim_menu_bars(true);
     dim_motor_type_buttons(true);
     dim_table_controls(true);
     ui::set_text(ctl::run_state, "RUN");
@@ -99,7 +87,7 @@ int stop_index(Event event)
 
 void stop_index_2()
 {
-    dim_bars(false);
+    dim_menu_bars(false);
     stop_watch();
     dim_motor_type_buttons(false);
     dim_table_controls(false);
