@@ -1,0 +1,149 @@
+// The real gyrovan executable, started offscreen in a directory of its own and
+// ended by SIGTERM: start-up, settings load and save, and a missing panel file.
+#include "e2e.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+using e2e::lines_of;
+using e2e::read_file;
+
+namespace fs = std::filesystem;
+
+// The program copied with its panel file into a fresh directory, run there
+// with COM1 on the simulator's link.
+class Program : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir_.dir().empty());
+        fs::copy_file(GYROVAN_BIN_DIR "/gyrovan", dir_.path("gyrovan"));
+        fs::copy_file(GYROVAN_BIN_DIR "/Gyrovan.uir", dir_.path("Gyrovan.uir"));
+        fs::create_directory(dir_.path("runtime"));
+        fs::permissions(dir_.path("runtime"), fs::perms::owner_all);
+    }
+
+    void TearDown() override
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    void start()
+    {
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("XDG_RUNTIME_DIR", dir_.path("runtime").c_str(), 1);
+            setenv("GYROVAN_COM1", board_.link().c_str(), 1);
+            const int out = open(dir_.path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(dir_.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            const std::string program = dir_.path("gyrovan");
+            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // Polls (the program is another process) until `done`, for at most 20 s.
+    template <typename F> static bool eventually(F done)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+
+    // The exit status once the program ended on its own (-1: it did not).
+    int status()
+    {
+        int status = 0;
+        const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+        if (!ended)
+            return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // The program is up once its command log has been truncated.
+    bool up()
+    {
+        return eventually([&] {
+            std::error_code ec;
+            return fs::exists(dir_.path("commands.log")) &&
+                   fs::file_size(dir_.path("commands.log"), ec) == 0 && !ec;
+        });
+    }
+
+    e2e::TempDir dir_;
+    e2e::Simulator board_{dir_};
+    pid_t pid_ = -1;
+};
+
+TEST_F(Program, EndsCleanlyOnSigtermLeavingSettingsAndAnEmptyLog)
+{
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+    // a log left by an earlier run: the new run starts it afresh
+    e2e::write_file(dir_.path("commands.log"), "go\nstop\n");
+    start();
+    ASSERT_TRUE(up()) << read_file(dir_.path("stderr"));
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(status(), 0) << read_file(dir_.path("stderr"));
+
+    // nothing was connected: no "off" on the way out
+    EXPECT_EQ(read_file(dir_.path("commands.log")), "");
+    EXPECT_EQ(read_file(board_.log()), "");
+    const auto settings = e2e::settings_values(dir_.path("Gyrovan.ini"));
+    ASSERT_EQ(settings.size(), 100u);
+    EXPECT_EQ(settings[43], 73.0);
+}
+
+TEST_F(Program, KeepsTheSettingsItLoadedAtStartAcrossARun)
+{
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+    // in-range values everywhere, so that showing them changes none; the
+    // unused index 60 is carried through
+    const std::map<int, double> chosen = {
+        {0, 1500}, {1, 800}, {2, 900},  {3, 1},    {4, 2},   {5, 3},   {6, 2},  {9, 0},
+        {11, 0},   {12, 1},  {13, 200}, {14, 400}, {25, 50}, {26, 80}, {37, 1}, {44, 1},
+        {45, 0},   {48, 2},  {49, 3},   {50, 40},  {51, 75}, {53, 1},  {60, 5},
+    };
+    e2e::write_file(dir_.path("Gyrovan.ini"), e2e::settings_text(chosen));
+    const auto written = e2e::settings_values(dir_.path("Gyrovan.ini"));
+    start();
+    ASSERT_TRUE(up()) << read_file(dir_.path("stderr"));
+    kill(pid_, SIGTERM);
+    ASSERT_EQ(status(), 0) << read_file(dir_.path("stderr"));
+    EXPECT_EQ(e2e::settings_values(dir_.path("Gyrovan.ini")), written);
+}
+
+TEST_F(Program, WithoutItsPanelFileEndsWithMinusOneAndNamesTheFile)
+{
+    fs::remove(dir_.path("Gyrovan.uir"));
+    start();
+    EXPECT_EQ(status(), 255);
+    int naming = 0;
+    for (const std::string &line : lines_of(dir_.path("stderr")))
+        naming += line.find(dir_.path("Gyrovan.uir")) != std::string::npos;
+    EXPECT_EQ(naming, 1) << read_file(dir_.path("stderr"));
+    // it ended before the log was opened and before any settings were touched
+    EXPECT_FALSE(fs::exists(dir_.path("commands.log")));
+    EXPECT_FALSE(fs::exists(dir_.path("Gyrovan.ini")));
+}
+
+} // namespace
