@@ -1,0 +1,105 @@
+// Firmware downloads into the simulated board's loader: one started from the
+// menu, and one the connection forces on a board with invalid firmware.
+#include "e2e.h"
+
+#include "shell/platform/qt/qt_app.h"
+#include "shell/platform/ui.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using e2e::lines_of;
+using e2e::without_samples;
+using Lines = std::vector<std::string>;
+
+constexpr const char *firmware_title = "KR4 Firmware Upgrade";
+
+Lines split(const std::string &text)
+{
+    Lines lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(text.substr(from, end - from));
+    return lines;
+}
+
+class Firmware : public e2e::ProgramRun {};
+
+TEST_F(Firmware, TheMenuDownloadPutsTheImageIntoTheBoardLineForLine)
+{
+    const std::string image = e2e::srecord_image(20 * 1024);
+    e2e::write_file(program_file("stepper.s19"), image);
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+
+    e2e::Script s;
+    s.choose(item::firmware_up_menu(Bar::main))
+        .answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
+        .answer(firmware_title, "Firmware Downloading Completed")
+        .wait_for("download panel closed", [] { return !ui::panel_visible(Panel::download); })
+        .step("look at the panels", {},
+              [] {
+                  EXPECT_EQ(ui::get_int(ctl::progress_bar), 0);
+                  // every image line was acknowledged
+                  EXPECT_EQ(ui::get_int(ctl::connected_led), 1);
+                  EXPECT_FALSE(ui::panel_visible(Panel::link_failed));
+              })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    EXPECT_EQ(e2e::read_file(board_.image()), image);
+    EXPECT_EQ(e2e::read_file(program_file("firmware.log")), image);
+    // the lone CR that ends the image reaches the board as an empty line;
+    // the exit switches the motor off as the link is up
+    Lines expected = {"reset", "ud"};
+    const Lines image_lines = split(image);
+    expected.insert(expected.end(), image_lines.begin(), image_lines.end());
+    expected.insert(expected.end(), {"", "off"});
+    EXPECT_EQ(without_samples(lines_of(board_.log())), expected);
+    EXPECT_EQ(without_samples(lines_of(program_file("commands.log"))),
+              (Lines{"reset", "ud", "off"}));
+    auto state = e2e::state_of(board_.state());
+    EXPECT_EQ(state["firmware.loads_completed"], "1");
+    EXPECT_EQ(state["firmware.end_record"], "1");
+    EXPECT_EQ(state["firmware.refused_lines"], "0");
+}
+
+TEST_F(Firmware, InvalidFirmwareIsReplacedWhileConnectingAndCheckedAgain)
+{
+    e2e::write_file(program_file("Gyrovan.ini"), e2e::settings_text(e2e::stored_setup));
+    const std::string image = e2e::srecord_image(2 * 1024);
+    e2e::write_file(program_file("stepper.s19"), image);
+    ASSERT_TRUE(
+        board_.start({"--baud", "0", "--revision", " 2X1 ", "--revision-after-download", " 2P1 "}));
+
+    e2e::Script s;
+    s.click(ctl::stepper_button)
+        .click(ctl::connect)
+        .answer(firmware_title, "Invalid KR4 firmware. \nUpdate firmware.")
+        .answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
+        .answer(firmware_title, "Firmware Downloading Completed")
+        .wait_for("connected, stepper panel shown",
+                  [] {
+                      return ui::get_int(ctl::connected_led) == 1 &&
+                             ui::panel_visible(Panel::stepper);
+                  })
+        .step("look at the revision", {},
+              [] { EXPECT_EQ(ui::get_text(ctl::revision_display), " 2P1 "); })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    Lines expected = {"reset", "rv", "reset", "ud"};
+    const Lines image_lines = split(image);
+    expected.insert(expected.end(), image_lines.begin(), image_lines.end());
+    expected.insert(expected.end(), {"", "reset", "rv", "vel"});
+    expected.insert(expected.end(), e2e::stored_batch.begin(), e2e::stored_batch.end());
+    expected.push_back("off");
+    EXPECT_EQ(without_samples(lines_of(board_.log())), expected);
+    EXPECT_EQ(e2e::read_file(board_.image()), image);
+
+    Lines logged = {"reset", "rv", "reset", "ud", "reset", "rv", "vel"};
+    logged.insert(logged.end(), e2e::stored_batch.begin(), e2e::stored_batch.end());
+    logged.push_back("off");
+    EXPECT_EQ(without_samples(lines_of(program_file("commands.log"))), logged);
+}
+
+} // namespace
