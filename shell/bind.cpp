@@ -1,28 +1,10 @@
 // Binds the shell's callbacks to their controls, menu items and panels.
-#include "shell/platform/popup.h"
-#include "shell/platform/serial.h"
 #include "shell/shell.h"
-
-#include <string>
 
 namespace {
 constexpr Bar bars[] = {Bar::main, Bar::stepper, Bar::dc};
 constexpr MenuCallback port_items[] = {com_settings_menu_1, com_settings_menu_2,
                                        com_settings_menu_3, com_settings_menu_4};
-
-// Port numbers are COM1..COM4 on every system; the selector's tooltip and
-// the Ports item show which device each one stands for here, so a Linux user
-// can tell which to pick.
-std::string port_devices()
-{
-    std::string all;
-    for (int n = 1; n <= 4; ++n) {
-        if (n > 1)
-            all += '\n';
-        all += "COM" + std::to_string(n) + ": " + serial::device_path(n);
-    }
-    return all;
-}
 } // namespace
 
 void shell_bind()
@@ -52,6 +34,9 @@ void shell_bind()
     ui::bind(ctl::about_exit, about_exit);
     ui::bind(ctl::close_com_failed, close_com_failed);
 
-    ui::set_tooltip(ctl::com_settings, port_devices());
-    ui::bind(item::ports_dialog, [](Panel) { popup::message("Serial ports", port_devices()); });
+    // Port numbers are COM1..COM4 on every system; the tooltip shows which
+    // device each one opens here, so a Linux user can tell which to pick.
+    show_port_devices();
+    ui::bind(item::ports_dialog, ports_dialog);
+    ui::bind_escape(escape_key);
 }

@@ -70,6 +70,7 @@ int run_program()
         ui::load_bar(b);
     bind_everything();
     ui::display_panel(Panel::main);
+    warn_if_program_dir_unwritable();
 
     set_full_path(commands_log_path, sizeof commands_log_path, "commands.log");
     set_full_path(web_bat_path, sizeof web_bat_path, "web.bat");

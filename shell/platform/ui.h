@@ -31,6 +31,9 @@ void install_main_callback(ControlCallback cb);
 void bind(const Ctrl &c, ControlCallback cb);
 void bind(const Item &i, MenuCallback cb);
 void bind_keys(Panel p, KeyCallback cb);
+// The global stop key: Esc (no modifier) pressed on any panel calls `cb` with
+// Event::key_press; a non-zero result means it acted and the key is used up.
+void bind_escape(ControlCallback cb);
 
 // Values. For toggles, checks and LEDs the value is 0 or 1; for choices the
 // index plus the control's value base; numbers show doubles.

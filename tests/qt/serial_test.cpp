@@ -175,12 +175,16 @@ TEST_F(Serial, ReopeningStartsAfresh)
 
 TEST(SerialPaths, NamesComeFromTheEnvironmentOrTheSystemDefault)
 {
+    // no mapping file of the user's counts here
+    QTemporaryDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     ::unsetenv("GYROVAN_COM2");
     EXPECT_EQ(serial::device_path(2), "/dev/ttyS1");
     ::setenv("GYROVAN_COM2", "/dev/ttyUSB0", 1);
     EXPECT_EQ(serial::device_path(2), "/dev/ttyUSB0");
     ::unsetenv("GYROVAN_COM2");
     EXPECT_EQ(serial::device_path(0), "");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // Why an open failed, in the words shown to the user; the port then acts as
@@ -205,9 +209,11 @@ TEST(SerialFailures, PortThatCannotOpenSaysWhyAndActsClosed)
         std::string reason;
     };
     const Case cases[] = {
-        {"/nonexistent/gyrovan-port", "no such device /nonexistent/gyrovan-port"},
-        {plain, plain + " is not a serial port"},
-        {pty_name, std::string(pty_name) + " is busy: another program holds it"},
+        {"/nonexistent/gyrovan-port",
+         "COM3 (/nonexistent/gyrovan-port): no such device; plug it in, or choose another in "
+         "Connection › Ports…"},
+        {plain, "COM3 (" + plain + "): not a serial port"},
+        {pty_name, "COM3 (" + std::string(pty_name) + "): busy; another program holds it"},
     };
     for (const Case &c : cases) {
         ::setenv("GYROVAN_COM3", c.device.c_str(), 1);

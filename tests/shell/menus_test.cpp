@@ -95,18 +95,11 @@ TEST_F(MenusTest, PortOutsideRangeChecksNothingAndReachesSelector)
     }
 }
 
-TEST_F(MenusTest, SelectorTooltipAndPortsItemNameEveryPortsDevice)
+TEST_F(MenusTest, SelectorTooltipNamesEveryPortsDevice)
 {
     const std::string devices = "COM1: headless:COM1\nCOM2: headless:COM2\n"
                                 "COM3: headless:COM3\nCOM4: headless:COM4";
     EXPECT_EQ(headless::control(ctl::com_settings).tooltip, devices);
-
-    ASSERT_TRUE(headless::select(item::ports_dialog));
-    ASSERT_EQ(headless::popups().size(), 1u);
-    EXPECT_EQ(headless::popups()[0].title, "Serial ports");
-    EXPECT_EQ(headless::popups()[0].text, devices);
-    EXPECT_EQ(ui::get_int(ctl::com_settings), 0);
-    EXPECT_TRUE(headless::wire().empty());
 }
 
 // ---- expert and demonstration modes ----------------------------------------

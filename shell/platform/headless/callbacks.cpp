@@ -17,6 +17,7 @@ std::map<Key, ControlCallback> control_callbacks;
 std::map<ItemKey, MenuCallback> menu_callbacks;
 std::map<Panel, KeyCallback> key_callbacks;
 ControlCallback main_cb = nullptr;
+ControlCallback escape_cb = nullptr;
 
 bool init_fails = false;
 bool initialised = false;
@@ -53,6 +54,7 @@ void reset_callbacks()
     menu_callbacks.clear();
     key_callbacks.clear();
     main_cb = nullptr;
+    escape_cb = nullptr;
     init_fails = false;
     initialised = false;
     failing_panels.clear();
@@ -103,6 +105,19 @@ bool key(Panel p, int key_value)
         return false;
     KeyCallback cb = it->second;
     return dispatch::run([cb, key_value] { cb(Event::key_press, key_value); });
+}
+
+bool escape()
+{
+    if (!escape_cb)
+        return false;
+    ControlCallback cb = escape_cb;
+    return dispatch::run([cb] { cb(Event::key_press); });
+}
+
+bool is_bound_escape()
+{
+    return escape_cb != nullptr;
 }
 
 bool main_event(Event event)
@@ -199,6 +214,10 @@ void bind(const Item &i, MenuCallback cb)
 void bind_keys(Panel p, KeyCallback cb)
 {
     key_callbacks[p] = cb;
+}
+void bind_escape(ControlCallback cb)
+{
+    escape_cb = cb;
 }
 
 void poll_input()

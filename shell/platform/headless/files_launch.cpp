@@ -13,6 +13,7 @@
 
 namespace {
 std::string dir;
+bool dir_writable = true;
 std::vector<headless::Launch> started;
 bool launches_fail = false;
 
@@ -41,6 +42,7 @@ void make_dir()
 namespace headless::detail {
 void reset_files()
 {
+    dir_writable = true;
     remove_dir();
     make_dir();
 }
@@ -58,6 +60,11 @@ std::string program_dir()
     if (dir.empty())
         make_dir();
     return dir;
+}
+
+void set_program_dir_writable(bool writable)
+{
+    dir_writable = writable;
 }
 
 const std::vector<Launch> &launches()
@@ -79,6 +86,11 @@ std::string program_dir()
 std::string full_path(std::string_view file_name)
 {
     return headless::program_dir() + "/" + std::string(file_name);
+}
+
+bool program_dir_writable()
+{
+    return dir_writable && access(headless::program_dir().c_str(), W_OK) == 0;
 }
 
 bool replace_contents(const std::string &path, std::string_view contents)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/platform/popup.h"
+#include "shell/platform/ports.h"
 #include "shell/platform/roles.h"
 #include "shell/platform/ui.h"
 
@@ -86,6 +87,11 @@ bool init_called();
 const std::vector<Panel> &panel_loads_seen();
 const std::vector<Bar> &bar_loads_seen();
 
+// The global stop key (Esc), delivered through the gate to the callback bound
+// with ui::bind_escape. False when nothing is bound or the gate dropped it.
+bool escape();
+bool is_bound_escape();
+
 // The event loop: run_event_loop() calls this script (if set) and returns
 // when it returns or when quit_event_loop() was called.
 void on_event_loop(std::function<void()> script);
@@ -158,6 +164,9 @@ double timeout();
 // Makes every later opening fail (the port behaves as not open) with this
 // reason, until allow_open().
 void fail_open(const std::string &reason);
+// The same with the real backend's words for a kind of failure, for the
+// device the port maps to (`detail` as ports::open_error_text takes it).
+void fail_open(ports::OpenError kind, const std::string &detail = {});
 void allow_open();
 // Bytes waiting in the input queue of the board's port.
 std::string queued_bytes();
@@ -165,6 +174,12 @@ std::string queued_bytes();
 // line), and whether it has received a whole image since reset().
 bool board_in_loader();
 bool board_image_loaded();
+
+// ---- Ports dialog ---------------------------------------------------------
+// Times ui::show_ports_dialog() ran; `script` runs while the dialog is up (the
+// user editing the mapping, e.g. with ports::save).
+int ports_dialog_count();
+void on_ports_dialog(std::function<void()> script);
 
 // ---- launcher -------------------------------------------------------------
 struct Launch {
@@ -177,5 +192,8 @@ void fail_launches(bool fail);
 // ---- files ----------------------------------------------------------------
 // The program directory of this test (a fresh temporary directory).
 std::string program_dir();
+// Makes files::program_dir_writable() answer false (as an install under /usr
+// would) until reset; the directory itself stays usable.
+void set_program_dir_writable(bool writable);
 
 } // namespace headless

@@ -39,4 +39,5 @@ void reset_serial();
 void reset_board();
 void reset_files();
 void reset_launches();
+void reset_ports();
 } // namespace headless::detail

@@ -13,5 +13,6 @@ void reset()
     detail::reset_board();
     detail::reset_launches();
     detail::reset_files();
+    detail::reset_ports();
 }
 } // namespace headless

@@ -3,9 +3,12 @@
 #include "shell/platform/dispatch.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/platform/headless/internal.h"
+#include "shell/platform/ports.h"
 
 #include <array>
 #include <deque>
+#include <optional>
+#include <utility>
 
 namespace {
 struct Port {
@@ -17,18 +20,20 @@ struct Port {
     std::string failure;
 };
 
-std::array<Port, 5> ports; // index 1..4
+std::array<Port, 5> port_table; // index 1..4
 int last_opened = 0;
 int board_port = 0; // last port that opened successfully
 double last_timeout = 0.0;
 std::string open_reason; // non-empty: opening fails with it
+// set: opening fails with the words of this kind, for the port's device
+std::optional<std::pair<ports::OpenError, std::string>> open_error;
 std::string written;
 
 Port *port_at(int n)
 {
     if (n < 1 || n > 4)
         return nullptr;
-    return &ports[static_cast<std::size_t>(n)];
+    return &port_table[static_cast<std::size_t>(n)];
 }
 
 Port *open_port(int n)
@@ -69,11 +74,12 @@ void arrive(const std::string &bytes)
 
 void reset_serial()
 {
-    ports = {};
+    port_table = {};
     last_opened = 0;
     board_port = 0;
     last_timeout = 0.0;
     open_reason.clear();
+    open_error.reset();
     written.clear();
 }
 } // namespace headless::detail
@@ -93,11 +99,18 @@ double timeout()
 }
 void fail_open(const std::string &reason)
 {
+    open_error.reset();
     open_reason = reason.empty() ? "cannot open" : reason;
+}
+void fail_open(ports::OpenError kind, const std::string &detail)
+{
+    open_reason.clear();
+    open_error = std::make_pair(kind, detail);
 }
 void allow_open()
 {
     open_reason.clear();
+    open_error.reset();
 }
 
 void inject(double at, const std::string &bytes)
@@ -120,6 +133,12 @@ void open(int port)
     if (!p)
         return;
     p->queue.clear();
+    if (open_error) {
+        p->open = false;
+        p->failure = ports::open_error_text(port, device_path(port), open_error->first,
+                                            open_error->second);
+        return;
+    }
     if (!open_reason.empty()) {
         p->open = false;
         p->failure = open_reason;
@@ -219,8 +238,13 @@ std::string open_failure(int port)
     return p->failure;
 }
 
+// The mapping file counts, the environment does not: tests must not depend on
+// the shell they run in.
 std::string device_path(int port)
 {
-    return "headless:COM" + std::to_string(port);
+    if (port < ports::first_port || port > ports::last_port)
+        return {};
+    const std::string &mapped = ports::load()[static_cast<std::size_t>(port - 1)];
+    return mapped.empty() ? "headless:COM" + std::to_string(port) : mapped;
 }
 } // namespace serial

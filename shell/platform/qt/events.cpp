@@ -21,6 +21,7 @@
 
 namespace {
 ControlCallback main_callback = nullptr;
+ControlCallback escape_callback = nullptr;
 std::array<KeyCallback, static_cast<std::size_t>(Panel::count)> key_callbacks{};
 
 QPoint pointer_position;
@@ -66,11 +67,26 @@ void pointer_moved(QWindow *window, QEvent *e)
     dispatch::run([cb] { cb(Event::other); });
 }
 
+// Esc on any panel is the program's stop key; when it does nothing it goes
+// on to the panel as any other key.
+bool escape_pressed(QKeyEvent *e)
+{
+    if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier || !escape_callback ||
+        dispatch::busy())
+        return false;
+    int acted = 0;
+    ControlCallback cb = escape_callback;
+    dispatch::run([&] { acted = cb(Event::key_press); });
+    return acted != 0;
+}
+
 bool key_pressed(QWindow *window, QKeyEvent *e)
 {
     const Panel p = qtb::panel_of_window(window);
     if (p == Panel::count)
         return false;
+    if (escape_pressed(e))
+        return true;
     KeyCallback cb = key_callbacks[static_cast<std::size_t>(p)];
     const int value = qt_app::key_value(e->key(), static_cast<int>(e->modifiers()));
     if (!cb || value == 0 || dispatch::busy())
@@ -237,6 +253,12 @@ void ui::bind_keys(Panel p, KeyCallback cb)
 {
     if (p < Panel::count)
         key_callbacks[static_cast<std::size_t>(p)] = cb;
+}
+
+void ui::bind_escape(ControlCallback cb)
+{
+    escape_callback = cb;
+    qtb::install_event_filter();
 }
 
 void ui::install_main_callback(ControlCallback cb)

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <filesystem>
+#include <unistd.h>
 
 std::string files::program_dir()
 {
@@ -21,6 +22,8 @@ std::string files::full_path(std::string_view file_name)
 {
     return program_dir() + "/" + std::string(file_name);
 }
+
+bool files::program_dir_writable() { return ::access(program_dir().c_str(), W_OK) == 0; }
 
 bool files::replace_contents(const std::string &path, std::string_view contents)
 {

@@ -3,17 +3,19 @@
 #include "shell/platform/serial.h"
 #include "shell/platform/clock.h"
 #include "shell/platform/dispatch.h"
+#include "shell/platform/ports.h"
 #include "shell/platform/qt/qt_internal.h"
 
 #include <QSocketNotifier>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,11 +37,11 @@ struct Port {
     std::string failure;
 };
 
-std::array<Port, last_port + 1> ports;
+std::array<Port, last_port + 1> port_table;
 
 Port *port_at(int n)
 {
-    return n >= first_port && n <= last_port ? &ports[std::size_t(n)] : nullptr;
+    return n >= first_port && n <= last_port ? &port_table[std::size_t(n)] : nullptr;
 }
 
 Port *open_port(int n)
@@ -112,20 +114,37 @@ void wait_for_byte(Port &p, double deadline)
     });
 }
 
-std::string open_error(int error, const std::string &path)
+// The group that may open the device, for the permission hint.
+std::string group_of(const std::string &path)
 {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    const group *g = ::getgrgid(info.st_gid);
+    return g && g->gr_name ? g->gr_name : std::string();
+}
+
+std::string open_error(int port, int error, const std::string &path)
+{
+    using ports::OpenError;
     switch (error) {
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return "no such device " + path;
+        return ports::open_error_text(port, path, OpenError::no_device);
     case EACCES:
-    case EPERM:
-        return "permission denied on " + path + ": join the dialout group and log in again";
+    case EPERM: {
+        // A device owned by root's own group says nothing useful.
+        std::string group = group_of(path);
+        if (group == "root")
+            group.clear();
+        return ports::open_error_text(port, path, OpenError::permission, group);
+    }
     case EBUSY:
-        return path + " is busy: another program holds it";
+    case EWOULDBLOCK:
+        return ports::open_error_text(port, path, OpenError::busy);
     default:
-        return path + ": " + std::strerror(error);
+        return ports::open_error_text(port, path, OpenError::other, std::strerror(error));
     }
 }
 
@@ -163,10 +182,7 @@ std::string device_path(int port)
 {
     if (port < first_port || port > last_port)
         return {};
-    const std::string name = "GYROVAN_COM" + std::to_string(port);
-    if (const char *chosen = std::getenv(name.c_str()); chosen && *chosen)
-        return chosen;
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return ports::lookup(port).device;
 }
 
 void open(int port)
@@ -179,17 +195,14 @@ void open(int port)
     const std::string path = device_path(port);
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail(*p, fd, open_error(errno, path));
+        return fail(*p, fd, open_error(port, errno, path));
     if (!::isatty(fd))
-        return fail(*p, fd, path + " is not a serial port");
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        return fail(*p, fd,
-                    error == EWOULDBLOCK ? path + " is busy: another program holds it"
-                                         : open_error(error, path));
-    }
+        return fail(*p, fd, ports::open_error_text(port, path, ports::OpenError::not_serial));
+    // Another program that follows the same convention holds the lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(*p, fd, open_error(port, errno, path));
     if (!configure(fd))
-        return fail(*p, fd, open_error(errno, path));
+        return fail(*p, fd, open_error(port, errno, path));
     p->fd = fd;
     p->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(p->notifier, &QSocketNotifier::activated, p->notifier, [p] { fill(*p); });
@@ -305,6 +318,6 @@ std::string open_failure(int port)
 {
     if (!port_at(port))
         return "no such port COM" + std::to_string(port);
-    return ports[std::size_t(port)].failure;
+    return port_table[std::size_t(port)].failure;
 }
 } // namespace serial

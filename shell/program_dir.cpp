@@ -1,0 +1,22 @@
+// The start-up warning for a program directory the program cannot write to,
+// where its settings and logs would be lost without a word.
+#include "shell/platform/files.h"
+#include "shell/platform/popup.h"
+#include "shell/shell.h"
+
+void warn_if_program_dir_unwritable()
+{
+    if (files::program_dir_writable())
+        return;
+    // The start-up's wait cursor would sit over the message.
+    ui::set_wait_cursor(false);
+    popup::message(
+        "Warning",
+        "Gyrovan cannot write to its program directory\n" + files::program_dir() +
+            "\n\nSettings (Gyrovan.ini) and the logs (commands.log, firmware.log) cannot be saved "
+            "there: changes made in this session are lost when it ends.\n\n"
+            "Install Gyrovan to a prefix you can write to, such as ~/.local:\n"
+            "    cmake --install build --prefix ~/.local\n"
+            "or run it from its build directory.");
+    ui::set_wait_cursor(true);
+}
