@@ -1,0 +1,235 @@
+// Desktop comforts of the real backend: Esc as the global stop key, the
+// standard shortcuts on every menu bar, the Ports dialog and its mapping file.
+#include "backend.h"
+
+#include "shell/platform/dispatch.h"
+#include "shell/platform/files.h"
+#include "shell/platform/ports.h"
+#include "shell/platform/serial.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+namespace {
+int escapes = 0;
+int escape_answer = 0;
+std::vector<int> keys_seen;
+std::vector<std::string> items_seen;
+
+int count_escape(Event e)
+{
+    if (e == Event::key_press)
+        ++escapes;
+    return escape_answer;
+}
+
+int record_key(Event, int key)
+{
+    keys_seen.push_back(key);
+    return 0;
+}
+
+QWindow *shown(Panel p)
+{
+    ui::display_panel(p);
+    QWidget *w = qt_app::panel_widget(p);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    return w->windowHandle();
+}
+
+// Runs `act` on the next modal window that comes up (modal windows wait).
+void when_modal_shows(std::function<void(QWidget *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start();
+}
+
+std::string contents_of(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class Desktop : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend::load_all());
+        ASSERT_TRUE(config_.isValid());
+        ::setenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit().constData(), 1);
+        escapes = 0;
+        escape_answer = 0;
+        keys_seen.clear();
+        items_seen.clear();
+    }
+    void TearDown() override
+    {
+        ui::bind_escape(nullptr);
+        ::unsetenv("XDG_CONFIG_HOME");
+        backend::hide_all_panels();
+    }
+
+    QTemporaryDir config_;
+};
+
+TEST_F(Desktop, EscapeOnAnyPanelReachesTheStopKeyCallback)
+{
+    ui::bind_escape(count_escape);
+    for (Panel p : {Panel::main, Panel::stepper, Panel::dc, Panel::download}) {
+        QTest::keyClick(shown(p), Qt::Key_Escape);
+        ui::hide_panel(p);
+    }
+    EXPECT_EQ(escapes, 4);
+
+    // with a modifier it is another key
+    QWindow *main = shown(Panel::main);
+    QTest::keyClick(main, Qt::Key_Escape, Qt::ShiftModifier);
+    QTest::keyClick(main, Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_EQ(escapes, 4);
+
+    // while another callback runs (its waits deliver events) it is dropped
+    dispatch::run([main] { QTest::keyClick(main, Qt::Key_Escape); });
+    EXPECT_EQ(escapes, 4);
+}
+
+TEST_F(Desktop, EscapeThatPressedNothingGoesOnToThePanel)
+{
+    ui::bind_escape(count_escape);
+    ui::bind_keys(Panel::stepper, record_key);
+    QWindow *stepper = shown(Panel::stepper);
+
+    QTest::keyClick(stepper, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(keys_seen, std::vector<int>{0x1000});
+
+    // a stop button was pressed: the key is used up
+    escape_answer = 1;
+    QTest::keyClick(stepper, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 2);
+    EXPECT_EQ(keys_seen.size(), 1u);
+    ui::bind_keys(Panel::stepper, nullptr);
+}
+
+// Ctrl+O, Ctrl+S and Ctrl+Q from the menu descriptions, on each panel with a bar.
+TEST_F(Desktop, StandardShortcutsWorkOnEveryBar)
+{
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc}) {
+        ui::bind(item::load(bar), [](Panel) { items_seen.push_back("load"); });
+        ui::bind(item::save(bar), [](Panel) { items_seen.push_back("save"); });
+        ui::bind(item::exit_program(bar), [](Panel) { items_seen.push_back("exit"); });
+    }
+    const Panel panels[] = {Panel::main, Panel::stepper, Panel::dc};
+    for (Panel p : panels) {
+        SCOPED_TRACE(static_cast<int>(p));
+        items_seen.clear();
+        QWindow *w = shown(p);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(items_seen, (std::vector<std::string>{"load", "save", "exit"}));
+        ui::hide_panel(p);
+    }
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc}) {
+        ui::bind(item::load(bar), MenuCallback{nullptr});
+        ui::bind(item::save(bar), MenuCallback{nullptr});
+        ui::bind(item::exit_program(bar), MenuCallback{nullptr});
+    }
+}
+
+TEST_F(Desktop, PortsDialogListsDevicesAndSavesTheMapping)
+{
+    ASSERT_TRUE(ports::save({"", "/dev/ttyUSB0", "", ""}));
+    EXPECT_EQ(ports::config_file(), config_.path().toStdString() + "/gyrovan/ports.conf");
+
+    int rows = -1;
+    QString com2;
+    when_modal_shows([&](QWidget *dialog) {
+        rows = dialog->findChild<QTableWidget *>("ports_devices")->rowCount();
+        com2 = dialog->findChild<QComboBox *>("ports_com2")->currentText();
+        dialog->findChild<QComboBox *>("ports_com3")->setEditText(" /dev/pts/9 ");
+        dialog->findChild<QComboBox *>("ports_com2")->setEditText("");
+        dialog->findChild<QDialogButtonBox *>("ports_buttons")
+            ->button(QDialogButtonBox::Save)
+            ->click();
+    });
+    ui::show_ports_dialog();
+
+    EXPECT_EQ(rows, int(QSerialPortInfo::availablePorts().size()));
+    EXPECT_EQ(com2, "/dev/ttyUSB0");
+    EXPECT_EQ(ports::load(), (ports::Mapping{"", "", "/dev/pts/9", ""}));
+    EXPECT_EQ(serial::device_path(3), "/dev/pts/9");
+    EXPECT_EQ(serial::device_path(2), "/dev/ttyS1");
+}
+
+TEST_F(Desktop, CancelledPortsDialogChangesNothing)
+{
+    ASSERT_TRUE(ports::save({"/dev/ttyACM0", "", "", ""}));
+    const std::string before = contents_of(ports::config_file());
+    when_modal_shows([](QWidget *dialog) {
+        dialog->findChild<QComboBox *>("ports_com1")->setEditText("/dev/elsewhere");
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    ui::show_ports_dialog();
+    EXPECT_EQ(contents_of(ports::config_file()), before);
+}
+
+TEST_F(Desktop, PortsDialogThatCannotSaveSaysSoAndStaysOpen)
+{
+    // a plain file where the folder should be
+    std::ofstream(config_.filePath("gyrovan").toStdString()) << "not a folder";
+    QString error_title;
+    bool stayed_open = false;
+    when_modal_shows([&](QWidget *dialog) {
+        dialog->findChild<QComboBox *>("ports_com1")->setEditText("/dev/ttyUSB0");
+        when_modal_shows([&, dialog](QWidget *message) {
+            error_title = message->windowTitle();
+            static_cast<QMessageBox *>(message)->accept();
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                stayed_open = dialog->isVisible();
+                static_cast<QDialog *>(dialog)->reject();
+            });
+        });
+        dialog->findChild<QDialogButtonBox *>("ports_buttons")
+            ->button(QDialogButtonBox::Save)
+            ->click();
+    });
+    ui::show_ports_dialog();
+    EXPECT_EQ(error_title, "Error");
+    EXPECT_TRUE(stayed_open);
+}
+
+TEST_F(Desktop, ProgramDirectoryOfTheTestsIsWritable)
+{
+    EXPECT_TRUE(files::program_dir_writable());
+}
+} // namespace
