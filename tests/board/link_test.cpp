@@ -40,6 +40,8 @@ struct RevisionCase {
     std::vector<std::string> args;
     std::string reply; // what follows the acknowledgement of "rv"
 };
+// Test listings name a case, not its bytes.
+void PrintTo(const RevisionCase &c, std::ostream *os) { *os << c.name; }
 
 class RevisionTest : public BoardProcess, public ::testing::WithParamInterface<RevisionCase>
 {
@@ -66,6 +68,7 @@ struct FaultCase {
     std::vector<std::string> args;
     std::string answers; // the answers to three lines, in order
 };
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 
 class FaultTest : public BoardProcess, public ::testing::WithParamInterface<FaultCase>
 {
