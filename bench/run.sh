@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds a Release tree (build-bench/ by default) and runs every benchmark:
+# start-up, the stepper parameter batch and a firmware download against the
+# board simulator at 9600 baud, and the plot redraws when Google Benchmark is
+# there. Prints the figures and a summary table; nothing is asserted.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-bench}
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGYROVAN_TESTS=OFF >/dev/null
+targets=(gyrovan gyrovan-board bench_startup bench_link bench_download)
+if cmake --build "$build" --target help | grep -q '^bench_plots:'; then
+    targets+=(bench_plots)
+fi
+if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/bench-build.log" 2>&1; then
+    tail -40 "$build/bench-build.log"
+    exit 1
+fi
+bin=$build/bin
+
+work=$(mktemp -d)
+board_pid=
+cleanup() {
+    if [[ -n $board_pid ]]; then
+        kill "$board_pid" 2>/dev/null || true
+        wait "$board_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+results=$work/results
+
+# A fresh simulator at 9600 baud for each bench; COM1 points at it.
+start_board() {
+    rm -f "$work/board"
+    "$bin/gyrovan-board" --link "$work/board" --baud 9600 >"$work/board.out" &
+    board_pid=$!
+    for ((w = 0; w < 500; w++)); do
+        [[ -e $work/board ]] && break
+        sleep 0.01
+    done
+    export GYROVAN_COM1=$work/board
+}
+stop_board() {
+    kill -TERM "$board_pid"
+    wait "$board_pid" || true
+    board_pid=
+}
+# Each bench program runs from a directory of its own with the panel file,
+# so the fixed files it writes start afresh and land there.
+run_in_fresh_dir() {
+    local name=$1 dir
+    dir=$(mktemp -d -p "$work")
+    cp "$bin/$name" "$bin/Gyrovan.uir" "$dir/"
+    "$dir/$name" 2>/dev/null
+}
+
+echo "== start-up"
+bash "$here/bench/startup.sh" "$bin" | tee -a "$results"
+
+echo "== stepper parameter batch (send_all_data), 9600 baud"
+start_board
+run_in_fresh_dir bench_link | tee -a "$results"
+stop_board
+
+echo "== firmware download, 32 KB, 9600 baud"
+start_board
+run_in_fresh_dir bench_download | tee -a "$results"
+stop_board
+
+if [[ -x $bin/bench_plots ]]; then
+    echo "== profile plots"
+    run_in_fresh_dir bench_plots
+fi
+
+value() { awk -v k="$1" '$1 == k { print $2 }' "$results"; }
+text() { awk -v k="$1" '$1 == k { sub(/^[^ ]+ /, ""); print }' "$results"; }
+echo
+echo "== summary"
+printf '%-44s %14s  %s\n' "measure" "value" "reference"
+printf '%-44s %14s  %s\n' "main panel shown, from entry (in-process)" "$(value startup_shown_ms) ms" "median of 5"
+printf '%-44s %14s  %s\n' "main panel painted, from entry (in-process)" "$(value startup_painted_ms) ms" "median of 5"
+printf '%-44s %14s  %s\n' "exec to commands.log (out-of-process)" "$(value startup_exec_to_log_ms) ms" "median of 5"
+printf '%-44s %14s  %s\n' "resident memory after start" "$(value startup_rss_mb) MB" "VmRSS"
+printf '%-44s %14s  %s\n' "CPU while idle for 10 s" "$(value idle_cpu_ms) ms" "$(value idle_cpu_percent) %"
+printf '%-44s %14s  %s\n' "send_all_data ($(value batch_lines) lines), median of 5" "$(value batch_median_s) s" "floor $(value batch_floor_s) s"
+printf '%-44s %14s  %s\n' "send_all_data / floor" "$(value batch_ratio)" "target <= 1.05"
+printf '%-44s %14s  %s\n' "send_all_data / its pauses alone" "$(value batch_pause_ratio)" "pauses $(value batch_pause_floor_s) s"
+printf '%-44s %14s  %s\n' "stepper panel paints during one batch" "$(value batch_paints_min)" "$(value batch_paints_per_s) per s, asked every 16 ms"
+printf '%-44s %14s  %s\n' "firmware download, $(value download_bytes) bytes" "$(value download_s) s" "floor $(value download_floor_s) s"
+printf '%-44s %14s  %s\n' "firmware download / floor" "$(value download_ratio)" "\"$(text download_outcome)\""

@@ -1,0 +1,66 @@
+// Time from the program's entry to its main panel shown and first painted,
+// measured inside the process with the real backend offscreen.
+#include "shell/platform/dispatch.h"
+#include "shell/platform/qt/qt_app.h"
+#include "shell/shell.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+using clock_type = std::chrono::steady_clock;
+clock_type::time_point entered;
+double shown_ms = -1;
+double painted_ms = -1;
+
+double since_entry()
+{
+    return std::chrono::duration<double, std::milli>(clock_type::now() - entered).count();
+}
+
+// Sees the main panel's show and first paint; once painted the program is
+// asked to end as its exit button would.
+class MainPanelWatch : public QObject {
+  protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show && e->type() != QEvent::Paint)
+            return false;
+        QWidget *main = qt_app::panel_widget(Panel::main);
+        if (!main || watched != main)
+            return false;
+        if (e->type() == QEvent::Show && shown_ms < 0)
+            shown_ms = since_entry();
+        if (e->type() == QEvent::Paint && painted_ms < 0) {
+            painted_ms = since_entry();
+            QTimer::singleShot(0, qApp, [] { dispatch::run(exit_Gyrovan); });
+        }
+        return false;
+    }
+};
+
+// Runs as the toolkit starts inside the program's own start-up.
+void watch_main_panel()
+{
+    qApp->installEventFilter(new MainPanelWatch);
+    // a program that never paints still ends
+    QTimer::singleShot(10000, qApp, [] { dispatch::run(exit_Gyrovan); });
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    entered = clock_type::now();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qAddPreRoutine(watch_main_panel);
+    qt_app::set_arguments(argc, argv);
+    const int status = run_program();
+    std::printf("startup_shown_ms %.1f\nstartup_painted_ms %.1f\n", shown_ms, painted_ms);
+    return status;
+}
