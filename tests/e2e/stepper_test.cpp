@@ -74,6 +74,33 @@ TEST_F(Stepper, ConnectingSendsTheStoredSetUpAndTheExitSwitchesTheMotorOff)
     EXPECT_EQ(saved[1], 800);
 }
 
+TEST_F(Stepper, ABoardThatNeverAnswersShowsTheLinkFailureWithoutAPopup)
+{
+    ASSERT_TRUE(board_.start({"--baud", "0", "--silent"}));
+
+    e2e::Script s;
+    s.click(ctl::stepper_button)
+        .click(ctl::connect)
+        .wait_for("link failure shown", [] { return ui::panel_visible(Panel::link_failed); })
+        .step("look at the panels", {},
+              [] {
+                  EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
+                  for (const Ctrl &status : ctl::status_texts)
+                      EXPECT_EQ(ui::get_text(status), "KR4 Not Connected") << status.name;
+                  // the set-up never ran
+                  EXPECT_FALSE(ui::panel_visible(Panel::stepper));
+                  EXPECT_TRUE(qt_app::widget(ctl::stepper_button)->isEnabled());
+              })
+        .click(ctl::close_com_failed)
+        .wait_for("link failure closed", [] { return !ui::panel_visible(Panel::link_failed); })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    // the handshake stopped after "rv"; not connected, the exit sends nothing
+    EXPECT_EQ(lines_of(board_.log()), (Lines{"reset", "rv"}));
+    EXPECT_EQ(lines_of(program_file("commands.log")), (Lines{"reset", "rv"}));
+}
+
 // The wait and move lines of a looped table of rows (200, 50), (400, 50),
 // (300, 80), from its start on: a wait line only where the wait changes, and
 // at the start of the run.
@@ -97,9 +124,9 @@ std::size_t moves_in(const Lines &lines)
 TEST_F(Stepper, ALoopedTableRunsOnTheBellsUntilStopped)
 {
     e2e::write_file(program_file("Gyrovan.ini"), e2e::settings_text(e2e::stored_setup));
-    // A row's exchange takes 0.1 to 0.2 s; bells 0.3 s after each move line
+    // A row's exchange takes 0.1 to 0.2 s; bells 0.5 s after each move line
     // leave the user a moment between steps to press Stop.
-    ASSERT_TRUE(board_.start({"--baud", "9600", "--bell-delay", "300"}));
+    ASSERT_TRUE(board_.start({"--baud", "9600", "--bell-delay", "500"}));
     const std::string log = board_.log();
 
     e2e::Script s;
