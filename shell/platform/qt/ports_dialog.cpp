@@ -29,6 +29,16 @@ constexpr int port_count = ports::last_port - ports::first_port + 1;
 
 QString from(const std::string &text) { return QString::fromStdString(text); }
 
+// Paths under the home folder as the user knows them: "~/.config/...".
+QString shown_path(const std::string &path)
+{
+    const QString full = from(path);
+    const QString home = QDir::homePath();
+    if (home.length() > 1 && full.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + full.mid(home.length());
+    return full;
+}
+
 struct Device {
     QString path;
     QString description;
@@ -132,7 +142,7 @@ class PortsDialog : public QDialog {
         auto *where = new QLabel(
             QStringLiteral("Saved in %1. An empty port opens its default device; a GYROVAN_COMn "
                            "environment variable wins over both.")
-                .arg(from(ports::config_file()).toHtmlEscaped()));
+                .arg(shown_path(ports::config_file()).toHtmlEscaped()));
         where->setWordWrap(true);
         where->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(where);
@@ -206,8 +216,8 @@ class PortsDialog : public QDialog {
         const int port = ports::first_port + i;
         const ports::Choice choice = ports::resolve(
             port, std::getenv(ports::environment_name(port).c_str()), typed_mapping());
-        opens_[std::size_t(i)]->setText(
-            QStringLiteral("%1 (%2)").arg(from(choice.device), source_words(port, choice.source)));
+        opens_[std::size_t(i)]->setText(QStringLiteral("%1 (%2)").arg(
+            shown_path(choice.device), source_words(port, choice.source)));
     }
 
     bool save()
