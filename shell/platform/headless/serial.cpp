@@ -244,7 +244,7 @@ std::string device_path(int port)
 {
     if (port < ports::first_port || port > ports::last_port)
         return {};
-    const std::string &mapped = ports::load()[static_cast<std::size_t>(port - 1)];
+    const std::string mapped = ports::load()[static_cast<std::size_t>(port - 1)];
     return mapped.empty() ? "headless:COM" + std::to_string(port) : mapped;
 }
 } // namespace serial
