@@ -12,20 +12,42 @@ constexpr std::size_t max_pending = 4;
 bool polling = false;
 std::vector<Ctrl> commits;
 
+void (*defer)(void (*)()) = nullptr;
+
+void run_next();
+
+// Notifications kept during a callback run once it has ended. With an event
+// loop each one runs from the loop, so clicks queued meanwhile (a stop
+// button) get their turn between steps; without one they run right away.
 void drain()
 {
-    while (!pending.empty()) {
-        auto fn = pending.front();
-        pending.pop_front();
-        ++depth;
-        fn();
-        --depth;
+    if (pending.empty())
+        return;
+    if (defer) {
+        defer(run_next);
+        return;
     }
+    while (!pending.empty())
+        run_next();
+}
+
+void run_next()
+{
+    if (pending.empty() || depth > 0)
+        return;
+    auto fn = pending.front();
+    pending.pop_front();
+    ++depth;
+    fn();
+    --depth;
+    drain();
 }
 } // namespace
 
 namespace dispatch {
 bool busy() { return depth > 0; }
+
+void set_deferrer(void (*later)(void (*fn)())) { defer = later; }
 
 bool run(const std::function<void()> &fn)
 {
@@ -40,9 +62,12 @@ bool run(const std::function<void()> &fn)
 
 void notify(void (*fn)())
 {
-    if (depth > 0) {
+    // Behind notifications still waiting, in arrival order.
+    if (depth > 0 || !pending.empty()) {
         if (pending.size() < max_pending)
             pending.push_back(fn);
+        if (depth == 0)
+            drain();
         return;
     }
     ++depth;

@@ -15,6 +15,9 @@ bool run(const std::function<void()> &fn);
 // Several notifications that arrive during one callback run afterwards in
 // order, up to a small bound (a bell storm cannot queue unbounded work).
 void notify(void (*fn)());
+// A backend with an event loop hands in a way to run a function from it
+// soon; kept notifications then run one per pass of the loop.
+void set_deferrer(void (*later)(void (*fn)()));
 // While a firmware transfer polls for its abort button, commits on controls
 // are recorded here instead of running.
 void begin_poll();

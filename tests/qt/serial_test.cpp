@@ -145,7 +145,8 @@ TEST_F(Serial, BellDuringACallbackIsDeliveredAfterItAndStaysQueued)
         during = bells;
     });
     EXPECT_EQ(during, 0);
-    EXPECT_EQ(bells, 1);
+    // it runs from the event loop once the callback is over
+    EXPECT_TRUE(backend::settle([] { return bells == 1; }));
     serial::set_timeout(port, 1.0);
     EXPECT_EQ(serial::read_byte(port), 0x07);
 

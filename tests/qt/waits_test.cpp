@@ -3,10 +3,12 @@
 #include "backend.h"
 
 #include "shell/platform/clock.h"
+#include "shell/platform/dispatch.h"
 #include "shell/platform/qt/qt_app.h"
 #include "shell/platform/ui.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +70,56 @@ TEST(Waits, PauseRunsTimersButHoldsInputUntilItEnds)
     // a transfer's poll takes the input in
     ui::poll_input();
     EXPECT_EQ(counter.keys, 1);
+    qApp->removeEventFilter(&counter);
+    ui::hide_panel(Panel::direct_command);
+}
+
+// A board whose bells come faster than each step's exchange keeps the
+// program busy without end; input queued meanwhile must still get its turn.
+namespace stream {
+KeyCounter *counter = nullptr;
+int steps = 0;
+int steps_when_key_arrived = -1;
+
+void step()
+{
+    ++steps;
+    if (counter->keys > 0) {
+        if (steps_when_key_arrived < 0)
+            steps_when_key_arrived = steps;
+        return;
+    }
+    // the next bell arrives during this step's exchange
+    dispatch::notify(step);
+    clk::pause(0.02);
+}
+} // namespace stream
+
+TEST(Waits, InputGetsThroughAStreamOfBells)
+{
+    ASSERT_TRUE(backend::load_all());
+    ui::display_panel(Panel::direct_command);
+    QWidget *panel = qt_app::panel_widget(Panel::direct_command);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    KeyCounter counter;
+    qApp->installEventFilter(&counter);
+    stream::counter = &counter;
+
+    dispatch::notify(stream::step);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        panel->windowHandle(), QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (stream::steps_when_key_arrived >= 0)
+            loop.quit();
+    });
+    check.start(5);
+    loop.exec();
+
+    EXPECT_GE(stream::steps_when_key_arrived, 1);
+    EXPECT_LT(stream::steps_when_key_arrived, 10);
     qApp->removeEventFilter(&counter);
     ui::hide_panel(Panel::direct_command);
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QResource>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -74,6 +75,15 @@ bool ui::init()
     if (!QCoreApplication::instance())
         new QApplication(app_argc, app_argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // Bells kept during an exchange run from the loop, one at a time and each
+    // after the input that waited meanwhile, so a click on a stop button is
+    // never starved by a stream of them.
+    dispatch::set_deferrer([](void (*fn)()) {
+        QTimer::singleShot(0, qApp, [fn] {
+            QCoreApplication::processEvents();
+            fn();
+        });
+    });
     qtb::install_event_filter();
     qtb::apply_cursor();
     watch_signals();
