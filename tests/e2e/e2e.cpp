@@ -45,9 +45,15 @@ double seconds()
 
 std::string describe(QWidget *modal)
 {
-    if (auto *box = qobject_cast<QMessageBox *>(modal))
-        return "\"" + box->windowTitle().toStdString() + "\": \"" + box->text().toStdString() +
-               "\"";
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        // Appended piece by piece: GCC 12 at -O3 takes "literal" + string for an overlap.
+        std::string text = "\"";
+        text += box->windowTitle().toStdString();
+        text += "\": \"";
+        text += box->text().toStdString();
+        text += '"';
+        return text;
+    }
     return modal->metaObject()->className();
 }
 
