@@ -63,3 +63,5 @@ int escape_key(Event event);
 void warn_if_program_dir_unwritable();
 
 void shell_bind();
+// Every subsystem's callbacks onto their controls and items, once at start.
+void bind_all_callbacks();

@@ -31,8 +31,9 @@ void set_full_path(char *target, std::size_t size, const char *file_name)
 {
     std::snprintf(target, size, "%s", files::full_path(file_name).c_str());
 }
+} // namespace
 
-void bind_everything()
+void bind_all_callbacks()
 {
     link_bind();
     shell_bind();
@@ -45,6 +46,7 @@ void bind_everything()
     sampling_bind();
 }
 
+namespace {
 void close_command_log()
 {
     if (commands_log_file) {
@@ -68,7 +70,7 @@ int run_program()
     // A missing menu bar leaves its panel without menus; the program runs on.
     for (Bar b : bar_order)
         ui::load_bar(b);
-    bind_everything();
+    bind_all_callbacks();
     ui::display_panel(Panel::main);
     warn_if_program_dir_unwritable();
 

@@ -102,15 +102,7 @@ void load_and_bind()
         ui::load_panel(static_cast<Panel>(p));
     for (int b = 0; b < static_cast<int>(Bar::count); ++b)
         ui::load_bar(static_cast<Bar>(b));
-    link_bind();
-    shell_bind();
-    stepper_bind();
-    run_control_bind();
-    dc_bind();
-    firmware_bind();
-    settings_bind();
-    docs_bind();
-    sampling_bind();
+    bind_all_callbacks();
 }
 
 void open_command_log()
