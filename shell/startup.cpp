@@ -118,7 +118,4 @@ void exit_all_2(Panel)
     ui::quit_event_loop();
 }
 
-void exit_2(Panel panel)
-{
-    ui::hide_panel(panel);
-}
+void exit_2(Panel panel) { ui::hide_panel(panel); }

@@ -10,11 +10,11 @@ void message(std::string_view title, std::string_view text);
 bool confirm(std::string_view title, std::string_view text); // true for Yes
 
 struct FileChoice {
-    std::string title;          // "Load settings" / "Save settings"
-    std::string accept_label;   // label of the confirming button
-    std::string folder;         // folder shown first
+    std::string title;           // "Load settings" / "Save settings"
+    std::string accept_label;    // label of the confirming button
+    std::string folder;          // folder shown first
     std::string default_pattern; // "*.ini"
-    std::string type_list;      // "*.ini;*.txt"
+    std::string type_list;       // "*.ini;*.txt"
     bool saving = false;
 };
 // Full path of the chosen file, or nothing when cancelled.

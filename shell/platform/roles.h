@@ -24,19 +24,19 @@ enum class Bar { main, stepper, dc, count };
 // What kind of widget a control is; the backend reads and writes each kind
 // in its own way (a button's value is its checked state, and so on).
 enum class Kind {
-    button,      // QPushButton, push (commit = clicked)
-    toggle,      // QPushButton, checkable two-state button
-    check,       // QCheckBox
-    led,         // read-only indicator (QCheckBox that takes no input)
-    spin,        // QSpinBox numeric input (commit = end of edit)
-    choice,      // QComboBox (value = index + dynamic property valueBase)
-    line,        // QLineEdit text input (commit = Return)
-    text,        // QLabel text display
-    number,      // QLineEdit read-only numeric display
-    progress,    // QProgressBar
-    graph,       // QWidget placeholder that holds a chart
-    timer,       // QWidget placeholder that carries a timer's interval/enabled
-    area         // any widget used only for its geometry (link hot spot)
+    button,   // QPushButton, push (commit = clicked)
+    toggle,   // QPushButton, checkable two-state button
+    check,    // QCheckBox
+    led,      // read-only indicator (QCheckBox that takes no input)
+    spin,     // QSpinBox numeric input (commit = end of edit)
+    choice,   // QComboBox (value = index + dynamic property valueBase)
+    line,     // QLineEdit text input (commit = Return)
+    text,     // QLabel text display
+    number,   // QLineEdit read-only numeric display
+    progress, // QProgressBar
+    graph,    // QWidget placeholder that holds a chart
+    timer,    // QWidget placeholder that carries a timer's interval/enabled
+    area      // any widget used only for its geometry (link hot spot)
 };
 
 struct Ctrl {
@@ -123,20 +123,32 @@ inline constexpr Ctrl timer{Panel::stepper, "timer", Kind::timer};
 inline constexpr Ctrl help_speed_and_index{Panel::stepper, "help_speed_and_index", Kind::button};
 
 inline constexpr std::array<Ctrl, 12> step_inputs{{
-    {Panel::stepper, "step_1", Kind::spin},  {Panel::stepper, "step_2", Kind::spin},
-    {Panel::stepper, "step_3", Kind::spin},  {Panel::stepper, "step_4", Kind::spin},
-    {Panel::stepper, "step_5", Kind::spin},  {Panel::stepper, "step_6", Kind::spin},
-    {Panel::stepper, "step_7", Kind::spin},  {Panel::stepper, "step_8", Kind::spin},
-    {Panel::stepper, "step_9", Kind::spin},  {Panel::stepper, "step_10", Kind::spin},
-    {Panel::stepper, "step_11", Kind::spin}, {Panel::stepper, "step_12", Kind::spin},
+    {Panel::stepper, "step_1", Kind::spin},
+    {Panel::stepper, "step_2", Kind::spin},
+    {Panel::stepper, "step_3", Kind::spin},
+    {Panel::stepper, "step_4", Kind::spin},
+    {Panel::stepper, "step_5", Kind::spin},
+    {Panel::stepper, "step_6", Kind::spin},
+    {Panel::stepper, "step_7", Kind::spin},
+    {Panel::stepper, "step_8", Kind::spin},
+    {Panel::stepper, "step_9", Kind::spin},
+    {Panel::stepper, "step_10", Kind::spin},
+    {Panel::stepper, "step_11", Kind::spin},
+    {Panel::stepper, "step_12", Kind::spin},
 }};
 inline constexpr std::array<Ctrl, 12> wait_inputs{{
-    {Panel::stepper, "wait_1", Kind::spin},  {Panel::stepper, "wait_2", Kind::spin},
-    {Panel::stepper, "wait_3", Kind::spin},  {Panel::stepper, "wait_4", Kind::spin},
-    {Panel::stepper, "wait_5", Kind::spin},  {Panel::stepper, "wait_6", Kind::spin},
-    {Panel::stepper, "wait_7", Kind::spin},  {Panel::stepper, "wait_8", Kind::spin},
-    {Panel::stepper, "wait_9", Kind::spin},  {Panel::stepper, "wait_10", Kind::spin},
-    {Panel::stepper, "wait_11", Kind::spin}, {Panel::stepper, "wait_12", Kind::spin},
+    {Panel::stepper, "wait_1", Kind::spin},
+    {Panel::stepper, "wait_2", Kind::spin},
+    {Panel::stepper, "wait_3", Kind::spin},
+    {Panel::stepper, "wait_4", Kind::spin},
+    {Panel::stepper, "wait_5", Kind::spin},
+    {Panel::stepper, "wait_6", Kind::spin},
+    {Panel::stepper, "wait_7", Kind::spin},
+    {Panel::stepper, "wait_8", Kind::spin},
+    {Panel::stepper, "wait_9", Kind::spin},
+    {Panel::stepper, "wait_10", Kind::spin},
+    {Panel::stepper, "wait_11", Kind::spin},
+    {Panel::stepper, "wait_12", Kind::spin},
 }};
 
 // Items shown only in one operating mode (titles and captions around the
@@ -214,12 +226,14 @@ inline constexpr Ctrl failure_reason{Panel::link_failed, "failure_reason", Kind:
 
 // direct command panel: the text box commits on Return
 inline constexpr Ctrl send_direct_command{Panel::direct_command, "send_direct_command", Kind::line};
-inline constexpr Ctrl close_direct_command{Panel::direct_command, "close_direct_command", Kind::button};
+inline constexpr Ctrl close_direct_command{Panel::direct_command, "close_direct_command",
+                                           Kind::button};
 
 // documentation panel
 inline constexpr Ctrl document_selector{Panel::documentation, "document_selector", Kind::choice};
 inline constexpr Ctrl show_document{Panel::documentation, "show_document", Kind::button};
-inline constexpr Ctrl close_documentation{Panel::documentation, "close_documentation", Kind::button};
+inline constexpr Ctrl close_documentation{Panel::documentation, "close_documentation",
+                                          Kind::button};
 
 // download panel
 inline constexpr Ctrl progress_bar{Panel::download, "progress_bar", Kind::progress};
@@ -236,12 +250,37 @@ inline constexpr auto all_controls = roles_detail::join(
     std::array{connect, stepper_button, dc_button, com_settings, connected_led, main_status,
                main_echo, revision_display, main_version, link_hotspot, exit_all, fw_upgrade,
                load_default_settings, help_beginning},
-    std::array{half_step_sel, full_step_sel, direction_selection, acceleration_rate,
-               running_speed, running_speed_label, deceleration_rate, index_loop,
-               accel_time_display, accel_steps_display, decel_time_display, decel_steps_display,
-               run, stop, run_index, stop_index, speed_side_button, indexing_side_button, home,
-               disable, exit_running, mode_title, run_state, move_done_led, stepper_status,
-               stepper_echo, ignore_KR4, accel_graph, decel_graph, timer, help_speed_and_index},
+    std::array{half_step_sel,
+               full_step_sel,
+               direction_selection,
+               acceleration_rate,
+               running_speed,
+               running_speed_label,
+               deceleration_rate,
+               index_loop,
+               accel_time_display,
+               accel_steps_display,
+               decel_time_display,
+               decel_steps_display,
+               run,
+               stop,
+               run_index,
+               stop_index,
+               speed_side_button,
+               indexing_side_button,
+               home,
+               disable,
+               exit_running,
+               mode_title,
+               run_state,
+               move_done_led,
+               stepper_status,
+               stepper_echo,
+               ignore_KR4,
+               accel_graph,
+               decel_graph,
+               timer,
+               help_speed_and_index},
     step_inputs, wait_inputs, speed_mode_only, indexing_mode_only, debug_displays,
     torque_buttons[0], torque_buttons[1], torque_buttons[2], torque_buttons[3],
     std::array{dir_dc1, dir_dc2, voltage1, voltage2, run_dc1, stop_dc1, run_dc2, stop_dc2,

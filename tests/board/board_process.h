@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-class BoardProcess : public ::testing::Test
-{
+class BoardProcess : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <sys/wait.h>
 
-namespace
-{
+namespace {
 
 const std::string ack = "\x06";
 
@@ -43,9 +42,7 @@ struct RevisionCase {
 // Test listings name a case, not its bytes.
 void PrintTo(const RevisionCase &c, std::ostream *os) { *os << c.name; }
 
-class RevisionTest : public BoardProcess, public ::testing::WithParamInterface<RevisionCase>
-{
-};
+class RevisionTest : public BoardProcess, public ::testing::WithParamInterface<RevisionCase> {};
 
 TEST_P(RevisionTest, ReplyFollowsTheAcknowledgement)
 {
@@ -70,9 +67,7 @@ struct FaultCase {
 };
 void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 
-class FaultTest : public BoardProcess, public ::testing::WithParamInterface<FaultCase>
-{
-};
+class FaultTest : public BoardProcess, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTest, AnswersToThreeLines)
 {
@@ -95,9 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Board, FaultTest,
                                            FaultCase{"Silent", {"--silent"}, ""}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-class SignalTest : public BoardProcess, public ::testing::WithParamInterface<int>
-{
-};
+class SignalTest : public BoardProcess, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SignalTest, EndsCleanlyAndRemovesItsSymlink)
 {
@@ -114,8 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Board, SignalTest, ::testing::Values(SIGTERM, SIGINT),
 
 } // namespace
 
-namespace
-{
+namespace {
 
 // Exit status and stdout of the simulator run with `args` (it must end by itself).
 std::pair<int, std::string> run_board(const std::string &args)

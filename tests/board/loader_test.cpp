@@ -1,8 +1,7 @@
 // The simulator's loader: S-record lines after "ud", stored or refused.
 #include "board_process.h"
 
-namespace
-{
+namespace {
 
 const std::string ack = "\x06";
 

@@ -1,8 +1,7 @@
 // The simulator's stepper bells, ADC sample and DC/stepper state file.
 #include "board_process.h"
 
-namespace
-{
+namespace {
 
 const std::string ack = "\x06";
 const std::string bell = "\x07";

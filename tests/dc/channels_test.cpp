@@ -94,8 +94,7 @@ struct RunCase {
 
 void PrintTo(const RunCase &r, std::ostream *os) { *os << "channel " << r.channel->name; }
 
-class DcRun : public DcChannels, public ::testing::WithParamInterface<RunCase> {
-};
+class DcRun : public DcChannels, public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(DcRun, SendsItsLinesInOrderAndShowsTheChannelRunning)
 {
@@ -119,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{&channel_b, {"ilima 2", "ilimb 3", "dirb 0", "dcb 75", "onb"}}),
     [](const auto &info) { return std::string(info.param.channel->name); });
 
-class DcEachChannel : public DcChannels, public ::testing::WithParamInterface<const Channel *> {
-};
+class DcEachChannel : public DcChannels, public ::testing::WithParamInterface<const Channel *> {};
 
 TEST_P(DcEachChannel, StopSendsOffClearsRunningAndBrakeAndFocusesRun)
 {
@@ -201,8 +199,7 @@ struct StopCase {
 
 void PrintTo(const StopCase &s, std::ostream *os) { *os << s.name; }
 
-class DcStopMenuBars : public DcChannels, public ::testing::WithParamInterface<StopCase> {
-};
+class DcStopMenuBars : public DcChannels, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(DcStopMenuBars, FollowTheOtherChannelAndParallel)
 {

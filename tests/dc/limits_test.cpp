@@ -44,8 +44,7 @@ void PrintTo(const ButtonCase &b, std::ostream *os)
     *os << (b.channel == 0 ? "A" : "B") << " level " << b.level;
 }
 
-class DcLimitButton : public DcLimits, public ::testing::WithParamInterface<ButtonCase> {
-};
+class DcLimitButton : public DcLimits, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(DcLimitButton, StoresShowsAndSendsTheLevelEvenWhenClickedAgain)
 {
@@ -94,8 +93,7 @@ struct ShowCase {
 
 void PrintTo(const ShowCase &s, std::ostream *os) { *os << "stored " << s.stored; }
 
-class DcLimitShow : public DcLimits, public ::testing::WithParamInterface<ShowCase> {
-};
+class DcLimitShow : public DcLimits, public ::testing::WithParamInterface<ShowCase> {};
 
 TEST_P(DcLimitShow, ShowsOneButtonCorrectsTheLevelAndSendsNothing)
 {

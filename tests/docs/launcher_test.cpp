@@ -20,15 +20,9 @@ namespace {
 const char *const missing_text =
     "Cannot find this file.\nInstall it in the same directory as Gyrovan software.";
 
-std::string in_program_dir(const std::string &name)
-{
-    return headless::program_dir() + "/" + name;
-}
+std::string in_program_dir(const std::string &name) { return headless::program_dir() + "/" + name; }
 
-void create(const std::string &full_path)
-{
-    std::ofstream(full_path) << "x";
-}
+void create(const std::string &full_path) { std::ofstream(full_path) << "x"; }
 
 class Launcher : public GyrovanTest {
   protected:
@@ -63,8 +57,7 @@ struct DocumentCase {
 
 void PrintTo(const DocumentCase &d, std::ostream *os) { *os << d.selector << " " << d.file; }
 
-class LauncherDocument : public Launcher, public ::testing::WithParamInterface<DocumentCase> {
-};
+class LauncherDocument : public Launcher, public ::testing::WithParamInterface<DocumentCase> {};
 
 TEST_P(LauncherDocument, OpensThePresentFileWithItsFullPath)
 {
@@ -114,8 +107,7 @@ struct HelpCase {
 };
 void PrintTo(const HelpCase &h, std::ostream *os) { *os << h.control.name; }
 
-class LauncherHelp : public Launcher, public ::testing::WithParamInterface<HelpCase> {
-};
+class LauncherHelp : public Launcher, public ::testing::WithParamInterface<HelpCase> {};
 
 TEST_P(LauncherHelp, OpensTheHelpFile)
 {

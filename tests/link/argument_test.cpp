@@ -40,9 +40,7 @@ const Case cases[] = {
     {INT32_MIN, "-83648"},
 };
 
-class ArgumentText : public ::testing::TestWithParam<Case>
-{
-};
+class ArgumentText : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ArgumentText, EncodesAndPadsWithNul)
 {

@@ -106,9 +106,7 @@ struct Answer {
     bool acknowledged;
 };
 
-class AnswerByte : public Channel, public ::testing::WithParamInterface<Answer>
-{
-};
+class AnswerByte : public Channel, public ::testing::WithParamInterface<Answer> {};
 
 TEST_P(AnswerByte, OnlyTheAcknowledgeByteCounts)
 {
@@ -217,8 +215,7 @@ TEST_F(Channel, WithoutCommandLogLinesStillGoOut)
     EXPECT_EQ(com_error, 0);
 }
 
-struct ClosedPort : GyrovanTest {
-};
+struct ClosedPort : GyrovanTest {};
 
 TEST_F(ClosedPort, LineOnAPortNotOpenFailsAtOnce)
 {

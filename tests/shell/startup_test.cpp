@@ -46,8 +46,7 @@ bool any_panel_visible()
     return false;
 }
 
-struct Startup : BareTest {
-};
+struct Startup : BareTest {};
 
 TEST_F(Startup, PreparesEverythingBeforeTheEventLoop)
 {
@@ -99,9 +98,7 @@ TEST_F(Startup, FailedInitialisationEndsWithMinusOneBeforeLoadingAnything)
     EXPECT_EQ(commands_log_file, nullptr);
 }
 
-class MissingPanel : public BareTest, public ::testing::WithParamInterface<std::size_t>
-{
-};
+class MissingPanel : public BareTest, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(MissingPanel, EndsWithMinusOneWithoutLoadingTheRest)
 {
@@ -170,8 +167,7 @@ TEST_F(Startup, ExitWithLedOnSendsOffAsTheLastLine)
     EXPECT_EQ(headless::quit_count(), 2);
 }
 
-struct Exit : GyrovanTest {
-};
+struct Exit : GyrovanTest {};
 
 TEST_F(Exit, UnacknowledgedOffStillEndsTheProgram)
 {

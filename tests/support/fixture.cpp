@@ -18,10 +18,7 @@ void BareTest::SetUp()
     fixture::reset_globals();
 }
 
-void BareTest::TearDown()
-{
-    fixture::close_command_log();
-}
+void BareTest::TearDown() { fixture::close_command_log(); }
 
 void GyrovanTest::SetUp()
 {
@@ -32,10 +29,7 @@ void GyrovanTest::SetUp()
     fixture::open_command_log();
 }
 
-void GyrovanTest::TearDown()
-{
-    fixture::close_command_log();
-}
+void GyrovanTest::TearDown() { fixture::close_command_log(); }
 
 std::vector<std::string> GyrovanTest::log_records()
 {

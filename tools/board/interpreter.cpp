@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <numbers>
 
-namespace
-{
+namespace {
 
 constexpr char ack_byte = 0x06;
 constexpr char nak_byte = 0x15;
@@ -52,10 +51,7 @@ Parsed parse_line(std::string_view line)
     return p;
 }
 
-void send(Sim &sim, std::string_view bytes, double at)
-{
-    pacer_send(sim.pacer, bytes, at);
-}
+void send(Sim &sim, std::string_view bytes, double at) { pacer_send(sim.pacer, bytes, at); }
 
 void acknowledge(Sim &sim, double at)
 {

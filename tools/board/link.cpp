@@ -10,20 +10,15 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
-std::string errno_text(const std::string &what)
-{
-    return what + ": " + std::strerror(errno);
-}
+std::string errno_text(const std::string &what) { return what + ": " + std::strerror(errno); }
 
 // Points `path` at `target`, replacing an earlier symlink atomically but
 // never a regular file or directory someone else put there.
 bool make_symlink(const std::string &path, const std::string &target, std::string &error)
 {
-    struct stat st {
-    };
+    struct stat st {};
     if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         error = path + " exists and is not a symlink";
         return false;

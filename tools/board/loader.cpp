@@ -3,8 +3,7 @@
 
 #include "state.h"
 
-namespace
-{
+namespace {
 
 int hex_digit(char c)
 {

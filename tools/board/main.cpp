@@ -14,8 +14,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 // Signals are turned into bytes on a pipe so the loop sees them in poll().
 int signal_pipe[2] = {-1, -1};
@@ -36,8 +35,7 @@ bool install_signals()
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    struct sigaction sa {
-    };
+    struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <getopt.h>
 
-namespace
-{
+namespace {
 
 enum OptionId {
     o_link = 1000,

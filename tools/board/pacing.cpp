@@ -5,8 +5,7 @@
 #include <ctime>
 #include <limits>
 
-namespace
-{
+namespace {
 
 constexpr double never = std::numeric_limits<double>::infinity();
 
@@ -52,15 +51,9 @@ void pacer_send(Pacer &p, std::string_view bytes, double at)
     }
 }
 
-double pacer_next_rx(const Pacer &p)
-{
-    return p.rx.empty() ? never : p.rx.front().due;
-}
+double pacer_next_rx(const Pacer &p) { return p.rx.empty() ? never : p.rx.front().due; }
 
-double pacer_next_tx(const Pacer &p)
-{
-    return p.tx.empty() ? never : p.tx.front().due;
-}
+double pacer_next_tx(const Pacer &p) { return p.tx.empty() ? never : p.tx.front().due; }
 
 void schedule_at(Schedule &s, double at, std::function<void(double)> fn)
 {

@@ -20,8 +20,7 @@ int64_t image_bytes(const FirmwareState &f)
     return n;
 }
 
-namespace
-{
+namespace {
 
 void put(std::string &out, const char *key, int64_t value)
 {

@@ -15,10 +15,7 @@ bool loader = false;
 int loader_lines = 0; // non-empty image lines since "ud"
 bool image_loaded = false;
 
-bool starts_with(const std::string &s, const char *prefix)
-{
-    return s.rfind(prefix, 0) == 0;
-}
+bool starts_with(const std::string &s, const char *prefix) { return s.rfind(prefix, 0) == 0; }
 
 void send_at(double at, std::string bytes)
 {
@@ -101,14 +98,8 @@ void reset_board()
 } // namespace headless::detail
 
 namespace headless {
-Board &board()
-{
-    return script;
-}
-const std::vector<BoardLine> &lines()
-{
-    return received;
-}
+Board &board() { return script; }
+const std::vector<BoardLine> &lines() { return received; }
 
 std::vector<std::string> line_texts()
 {
@@ -119,12 +110,6 @@ std::vector<std::string> line_texts()
     return texts;
 }
 
-bool board_in_loader()
-{
-    return loader;
-}
-bool board_image_loaded()
-{
-    return image_loaded;
-}
+bool board_in_loader() { return loader; }
+bool board_image_loaded() { return image_loaded; }
 } // namespace headless

@@ -115,10 +115,7 @@ bool escape()
     return dispatch::run([cb] { cb(Event::key_press); });
 }
 
-bool is_bound_escape()
-{
-    return escape_cb != nullptr;
-}
+bool is_bound_escape() { return escape_cb != nullptr; }
 
 bool main_event(Event event)
 {
@@ -128,56 +125,20 @@ bool main_event(Event event)
     return dispatch::run([cb, event] { cb(event); });
 }
 
-ControlCallback main_callback()
-{
-    return main_cb;
-}
-bool is_bound(const Ctrl &c)
-{
-    return control_callbacks.count(key_of(c)) > 0;
-}
-bool is_bound(const Item &i)
-{
-    return menu_callbacks.count(key_of(i)) > 0;
-}
-bool is_bound_keys(Panel p)
-{
-    return key_callbacks.count(p) > 0;
-}
+ControlCallback main_callback() { return main_cb; }
+bool is_bound(const Ctrl &c) { return control_callbacks.count(key_of(c)) > 0; }
+bool is_bound(const Item &i) { return menu_callbacks.count(key_of(i)) > 0; }
+bool is_bound_keys(Panel p) { return key_callbacks.count(p) > 0; }
 
-void fail_init()
-{
-    init_fails = true;
-}
-void fail_panel_load(Panel p)
-{
-    failing_panels.insert(p);
-}
-bool init_called()
-{
-    return initialised;
-}
-const std::vector<Panel> &panel_loads_seen()
-{
-    return panel_loads;
-}
-const std::vector<Bar> &bar_loads_seen()
-{
-    return bar_loads;
-}
+void fail_init() { init_fails = true; }
+void fail_panel_load(Panel p) { failing_panels.insert(p); }
+bool init_called() { return initialised; }
+const std::vector<Panel> &panel_loads_seen() { return panel_loads; }
+const std::vector<Bar> &bar_loads_seen() { return bar_loads; }
 
-void on_event_loop(std::function<void()> script)
-{
-    loop_script = std::move(script);
-}
-int quit_count()
-{
-    return quits;
-}
-void on_poll_input(std::function<void(int)> hook)
-{
-    poll_hook = std::move(hook);
-}
+void on_event_loop(std::function<void()> script) { loop_script = std::move(script); }
+int quit_count() { return quits; }
+void on_poll_input(std::function<void(int)> hook) { poll_hook = std::move(hook); }
 } // namespace headless
 
 namespace ui {
@@ -199,26 +160,11 @@ bool load_bar(Bar b)
     return true;
 }
 
-void install_main_callback(ControlCallback cb)
-{
-    main_cb = cb;
-}
-void bind(const Ctrl &c, ControlCallback cb)
-{
-    control_callbacks[key_of(c)] = cb;
-}
-void bind(const Item &i, MenuCallback cb)
-{
-    menu_callbacks[key_of(i)] = cb;
-}
-void bind_keys(Panel p, KeyCallback cb)
-{
-    key_callbacks[p] = cb;
-}
-void bind_escape(ControlCallback cb)
-{
-    escape_cb = cb;
-}
+void install_main_callback(ControlCallback cb) { main_cb = cb; }
+void bind(const Ctrl &c, ControlCallback cb) { control_callbacks[key_of(c)] = cb; }
+void bind(const Item &i, MenuCallback cb) { menu_callbacks[key_of(i)] = cb; }
+void bind_keys(Panel p, KeyCallback cb) { key_callbacks[p] = cb; }
+void bind_escape(ControlCallback cb) { escape_cb = cb; }
 
 void poll_input()
 {
@@ -234,8 +180,5 @@ void run_event_loop()
         loop_script();
 }
 
-void quit_event_loop()
-{
-    ++quits;
-}
+void quit_event_loop() { ++quits; }
 } // namespace ui

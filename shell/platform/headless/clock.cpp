@@ -14,10 +14,7 @@ std::multimap<double, std::function<void()>> due;
 } // namespace
 
 namespace headless::detail {
-void schedule(double at, std::function<void()> fn)
-{
-    due.emplace(at, std::move(fn));
-}
+void schedule(double at, std::function<void()> fn) { due.emplace(at, std::move(fn)); }
 
 void run_until(double target)
 {
@@ -31,10 +28,7 @@ void run_until(double target)
     current = std::max(current, target);
 }
 
-double next_event_time()
-{
-    return due.empty() ? -1.0 : due.begin()->first;
-}
+double next_event_time() { return due.empty() ? -1.0 : due.begin()->first; }
 
 void reset_clock()
 {
@@ -45,22 +39,10 @@ void reset_clock()
 } // namespace headless::detail
 
 namespace headless {
-double now()
-{
-    return current;
-}
-const std::vector<double> &pauses()
-{
-    return taken;
-}
-void at_time(double at, std::function<void()> fn)
-{
-    detail::schedule(at, std::move(fn));
-}
-void advance(double seconds)
-{
-    detail::run_until(current + seconds);
-}
+double now() { return current; }
+const std::vector<double> &pauses() { return taken; }
+void at_time(double at, std::function<void()> fn) { detail::schedule(at, std::move(fn)); }
+void advance(double seconds) { detail::run_until(current + seconds); }
 } // namespace headless
 
 namespace clk {
@@ -70,8 +52,5 @@ void pause(double seconds)
     headless::detail::run_until(current + seconds);
 }
 
-double now()
-{
-    return current;
-}
+double now() { return current; }
 } // namespace clk

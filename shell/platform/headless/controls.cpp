@@ -45,120 +45,48 @@ void reset_controls()
 } // namespace headless::detail
 
 namespace headless {
-ControlState &control(const Ctrl &c)
-{
-    return states[key_of(c)];
-}
+ControlState &control(const Ctrl &c) { return states[key_of(c)]; }
 
-Ctrl focus()
-{
-    return {focus_panel, focus_name, Kind::area};
-}
+Ctrl focus() { return {focus_panel, focus_name, Kind::area}; }
 
-bool panel_visible(Panel p)
-{
-    return shown.count(p) > 0;
-}
-bool bar_dimmed(Bar b)
-{
-    return dimmed_bars.count(b) > 0;
-}
-bool item_checked(const Item &i)
-{
-    return item_marks[key_of(i)];
-}
-void set_item_checked(const Item &i, bool checked)
-{
-    item_marks[key_of(i)] = checked;
-}
-Panel active_panel_value()
-{
-    return active;
-}
-void set_active_panel(Panel p)
-{
-    active = p;
-}
+bool panel_visible(Panel p) { return shown.count(p) > 0; }
+bool bar_dimmed(Bar b) { return dimmed_bars.count(b) > 0; }
+bool item_checked(const Item &i) { return item_marks[key_of(i)]; }
+void set_item_checked(const Item &i, bool checked) { item_marks[key_of(i)] = checked; }
+Panel active_panel_value() { return active; }
+void set_active_panel(Panel p) { active = p; }
 
 void set_pointer(const Ctrl &area, int x, int y, int width, int height)
 {
     pointer_areas[key_of(area)] = {x, y, width, height};
 }
 
-Pointer pointer()
-{
-    return pointer_shape;
-}
-bool wait_cursor()
-{
-    return waiting;
-}
+Pointer pointer() { return pointer_shape; }
+bool wait_cursor() { return waiting; }
 
-const std::vector<Curve> &curves(const Ctrl &graph)
-{
-    return graphs[key_of(graph)];
-}
+const std::vector<Curve> &curves(const Ctrl &graph) { return graphs[key_of(graph)]; }
 
 } // namespace headless
 
 namespace ui {
-int get_int(const Ctrl &c)
-{
-    return headless::control(c).value;
-}
-void set_int(const Ctrl &c, int value)
-{
-    headless::control(c).value = value;
-}
-double get_double(const Ctrl &c)
-{
-    return headless::control(c).number;
-}
-void set_double(const Ctrl &c, double value)
-{
-    headless::control(c).number = value;
-}
-std::string get_text(const Ctrl &c)
-{
-    return headless::control(c).text;
-}
+int get_int(const Ctrl &c) { return headless::control(c).value; }
+void set_int(const Ctrl &c, int value) { headless::control(c).value = value; }
+double get_double(const Ctrl &c) { return headless::control(c).number; }
+void set_double(const Ctrl &c, double value) { headless::control(c).number = value; }
+std::string get_text(const Ctrl &c) { return headless::control(c).text; }
 void set_text(const Ctrl &c, std::string_view text)
 {
     headless::control(c).text = std::string(text);
 }
 
-void set_dimmed(const Ctrl &c, bool d)
-{
-    headless::control(c).dimmed = d;
-}
-bool dimmed(const Ctrl &c)
-{
-    return headless::control(c).dimmed;
-}
-void set_visible(const Ctrl &c, bool v)
-{
-    headless::control(c).visible = v;
-}
-bool visible(const Ctrl &c)
-{
-    return headless::control(c).visible;
-}
-void set_text_color(const Ctrl &c, std::uint32_t rgb)
-{
-    headless::control(c).color = rgb;
-}
-void set_highlight(const Ctrl &c, bool on)
-{
-    headless::control(c).highlight = on;
-}
-void set_maximum(const Ctrl &c, int m)
-{
-    headless::control(c).maximum = m;
-}
-int maximum(const Ctrl &c)
-{
-    return headless::control(c).maximum;
-}
+void set_dimmed(const Ctrl &c, bool d) { headless::control(c).dimmed = d; }
+bool dimmed(const Ctrl &c) { return headless::control(c).dimmed; }
+void set_visible(const Ctrl &c, bool v) { headless::control(c).visible = v; }
+bool visible(const Ctrl &c) { return headless::control(c).visible; }
+void set_text_color(const Ctrl &c, std::uint32_t rgb) { headless::control(c).color = rgb; }
+void set_highlight(const Ctrl &c, bool on) { headless::control(c).highlight = on; }
+void set_maximum(const Ctrl &c, int m) { headless::control(c).maximum = m; }
+int maximum(const Ctrl &c) { return headless::control(c).maximum; }
 
 void set_focus(const Ctrl &c)
 {
@@ -171,22 +99,10 @@ void set_tooltip(const Ctrl &c, std::string_view text)
     headless::control(c).tooltip = std::string(text);
 }
 
-void display_panel(Panel p)
-{
-    shown.insert(p);
-}
-void hide_panel(Panel p)
-{
-    shown.erase(p);
-}
-bool panel_visible(Panel p)
-{
-    return headless::panel_visible(p);
-}
-Panel active_panel()
-{
-    return active;
-}
+void display_panel(Panel p) { shown.insert(p); }
+void hide_panel(Panel p) { shown.erase(p); }
+bool panel_visible(Panel p) { return headless::panel_visible(p); }
+Panel active_panel() { return active; }
 
 void set_bar_dimmed(Bar b, bool d)
 {
@@ -196,18 +112,9 @@ void set_bar_dimmed(Bar b, bool d)
         dimmed_bars.erase(b);
 }
 
-bool bar_dimmed(Bar b)
-{
-    return headless::bar_dimmed(b);
-}
-void set_checked(const Item &i, bool c)
-{
-    headless::set_item_checked(i, c);
-}
-bool checked(const Item &i)
-{
-    return headless::item_checked(i);
-}
+bool bar_dimmed(Bar b) { return headless::bar_dimmed(b); }
+void set_checked(const Item &i, bool c) { headless::set_item_checked(i, c); }
+bool checked(const Item &i) { return headless::item_checked(i); }
 
 void pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height)
 {
@@ -218,19 +125,10 @@ void pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height)
     height = h;
 }
 
-void set_pointer(Pointer p)
-{
-    pointer_shape = p;
-}
-void set_wait_cursor(bool on)
-{
-    waiting = on;
-}
+void set_pointer(Pointer p) { pointer_shape = p; }
+void set_wait_cursor(bool on) { waiting = on; }
 
-void clear_graph(const Ctrl &graph)
-{
-    graphs[key_of(graph)].clear();
-}
+void clear_graph(const Ctrl &graph) { graphs[key_of(graph)].clear(); }
 
 void plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb)
 {
@@ -242,8 +140,5 @@ void set_timer_enabled(const Ctrl &timer, bool enabled)
 {
     headless::control(timer).timer_enabled = enabled;
 }
-bool timer_enabled(const Ctrl &timer)
-{
-    return headless::control(timer).timer_enabled;
-}
+bool timer_enabled(const Ctrl &timer) { return headless::control(timer).timer_enabled; }
 } // namespace ui

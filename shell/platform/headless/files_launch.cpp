@@ -62,26 +62,14 @@ std::string program_dir()
     return dir;
 }
 
-void set_program_dir_writable(bool writable)
-{
-    dir_writable = writable;
-}
+void set_program_dir_writable(bool writable) { dir_writable = writable; }
 
-const std::vector<Launch> &launches()
-{
-    return started;
-}
-void fail_launches(bool fail)
-{
-    launches_fail = fail;
-}
+const std::vector<Launch> &launches() { return started; }
+void fail_launches(bool fail) { launches_fail = fail; }
 } // namespace headless
 
 namespace files {
-std::string program_dir()
-{
-    return headless::program_dir();
-}
+std::string program_dir() { return headless::program_dir(); }
 
 std::string full_path(std::string_view file_name)
 {

@@ -11,14 +11,8 @@ namespace headless::detail {
 // Controls and items are recorded by (panel or bar, objectName).
 using Key = std::pair<Panel, std::string>;
 using ItemKey = std::pair<Bar, std::string>;
-inline Key key_of(const Ctrl &c)
-{
-    return {c.panel, std::string(c.name)};
-}
-inline ItemKey key_of(const Item &i)
-{
-    return {i.bar, std::string(i.name)};
-}
+inline Key key_of(const Ctrl &c) { return {c.panel, std::string(c.name)}; }
+inline ItemKey key_of(const Item &i) { return {i.bar, std::string(i.name)}; }
 
 // simulated clock
 void schedule(double at, std::function<void()> fn);

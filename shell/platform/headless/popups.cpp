@@ -21,22 +21,10 @@ void reset_popups()
 } // namespace headless::detail
 
 namespace headless {
-const std::vector<Popup> &popups()
-{
-    return shown;
-}
-void clear_popups()
-{
-    shown.clear();
-}
-void answer_confirm(bool yes)
-{
-    confirm_answers.push_back(yes);
-}
-void answer_file(std::optional<std::string> path)
-{
-    file_answers.push_back(std::move(path));
-}
+const std::vector<Popup> &popups() { return shown; }
+void clear_popups() { shown.clear(); }
+void answer_confirm(bool yes) { confirm_answers.push_back(yes); }
+void answer_file(std::optional<std::string> path) { file_answers.push_back(std::move(path)); }
 } // namespace headless
 
 namespace popup {

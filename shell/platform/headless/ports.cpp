@@ -1,8 +1,8 @@
 // Headless port mapping file (in the test's program directory) and a Ports
 // dialog that only records that it was shown.
+#include "shell/platform/ports.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/platform/headless/internal.h"
-#include "shell/platform/ports.h"
 
 namespace {
 int dialogs = 0;
@@ -18,20 +18,11 @@ void reset_ports()
 } // namespace headless::detail
 
 namespace headless {
-int ports_dialog_count()
-{
-    return dialogs;
-}
-void on_ports_dialog(std::function<void()> script)
-{
-    dialog_script = std::move(script);
-}
+int ports_dialog_count() { return dialogs; }
+void on_ports_dialog(std::function<void()> script) { dialog_script = std::move(script); }
 } // namespace headless
 
-std::string ports::config_file()
-{
-    return headless::program_dir() + "/config/gyrovan/ports.conf";
-}
+std::string ports::config_file() { return headless::program_dir() + "/config/gyrovan/ports.conf"; }
 
 void ui::show_ports_dialog()
 {

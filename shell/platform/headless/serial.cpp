@@ -85,18 +85,9 @@ void reset_serial()
 } // namespace headless::detail
 
 namespace headless {
-const std::string &wire()
-{
-    return written;
-}
-int opened_port()
-{
-    return last_opened;
-}
-double timeout()
-{
-    return last_timeout;
-}
+const std::string &wire() { return written; }
+int opened_port() { return last_opened; }
+double timeout() { return last_timeout; }
 void fail_open(const std::string &reason)
 {
     open_error.reset();
@@ -135,8 +126,8 @@ void open(int port)
     p->queue.clear();
     if (open_error) {
         p->open = false;
-        p->failure = ports::open_error_text(port, device_path(port), open_error->first,
-                                            open_error->second);
+        p->failure =
+            ports::open_error_text(port, device_path(port), open_error->first, open_error->second);
         return;
     }
     if (!open_reason.empty()) {
@@ -213,10 +204,7 @@ void close(int port)
     }
 }
 
-bool is_open(int port)
-{
-    return open_port(port) != nullptr;
-}
+bool is_open(int port) { return open_port(port) != nullptr; }
 
 void watch_bell(int port, BellCallback cb)
 {

@@ -30,7 +30,7 @@ struct Graph {
     // themselves makes the chart lay itself out again, which costs far more
     // than the points.
     std::vector<QLineSeries *> curves;
-    std::size_t shown = 0;     // curves plotted since the last clear
+    std::size_t shown = 0;    // curves plotted since the last clear
     double scaled_for = -1.0; // highest value the vertical scale was last fitted to
 };
 
