@@ -17,7 +17,13 @@ std::string port_devices()
     return all;
 }
 
-void show_port_devices() { ui::set_tooltip(ctl::com_settings, port_devices()); }
+void show_port_devices()
+{
+    ui::set_tooltip(ctl::com_settings, port_devices());
+    for (int n = ports::first_port; n <= ports::last_port; ++n)
+        for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
+            ui::set_tooltip(item::com_settings_menu(bar, n), serial::device_path(n));
+}
 
 // The dialog saves the mapping; the selector then shows what it changed.
 void ports_dialog(Panel)

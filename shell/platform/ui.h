@@ -55,6 +55,7 @@ void set_maximum(const Ctrl &c, int maximum);
 int maximum(const Ctrl &c);
 void set_focus(const Ctrl &c);
 void set_tooltip(const Ctrl &c, std::string_view text);
+void set_tooltip(const Item &i, std::string_view text);
 
 // Panels.
 void display_panel(Panel p);

@@ -95,11 +95,15 @@ TEST_F(MenusTest, PortOutsideRangeChecksNothingAndReachesSelector)
     }
 }
 
-TEST_F(MenusTest, SelectorTooltipNamesEveryPortsDevice)
+TEST_F(MenusTest, SelectorAndPortItemsNameTheirDevices)
 {
     const std::string devices = "COM1: headless:COM1\nCOM2: headless:COM2\n"
                                 "COM3: headless:COM3\nCOM4: headless:COM4";
     EXPECT_EQ(headless::control(ctl::com_settings).tooltip, devices);
+    for (Bar bar : bars)
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(headless::item_tooltip(item::com_settings_menu(bar, n)),
+                      "headless:COM" + std::to_string(n));
 }
 
 // ---- expert and demonstration modes ----------------------------------------

@@ -17,6 +17,7 @@ std::map<Key, std::vector<headless::Curve>> graphs;
 std::set<Panel> shown;
 std::set<Bar> dimmed_bars;
 std::map<headless::detail::ItemKey, bool> item_marks;
+std::map<headless::detail::ItemKey, std::string> item_tooltips;
 std::map<Key, std::tuple<int, int, int, int>> pointer_areas;
 
 Panel active = Panel::count;
@@ -35,6 +36,7 @@ void reset_controls()
     shown.clear();
     dimmed_bars.clear();
     item_marks.clear();
+    item_tooltips.clear();
     pointer_areas.clear();
     active = Panel::count;
     focus_panel = Panel::count;
@@ -53,6 +55,7 @@ bool panel_visible(Panel p) { return shown.count(p) > 0; }
 bool bar_dimmed(Bar b) { return dimmed_bars.count(b) > 0; }
 bool item_checked(const Item &i) { return item_marks[key_of(i)]; }
 void set_item_checked(const Item &i, bool checked) { item_marks[key_of(i)] = checked; }
+std::string item_tooltip(const Item &i) { return item_tooltips[key_of(i)]; }
 Panel active_panel_value() { return active; }
 void set_active_panel(Panel p) { active = p; }
 
@@ -97,6 +100,11 @@ void set_focus(const Ctrl &c)
 void set_tooltip(const Ctrl &c, std::string_view text)
 {
     headless::control(c).tooltip = std::string(text);
+}
+
+void set_tooltip(const Item &i, std::string_view text)
+{
+    item_tooltips[key_of(i)] = std::string(text);
 }
 
 void display_panel(Panel p) { shown.insert(p); }

@@ -64,6 +64,7 @@ bool panel_visible(Panel p);
 bool bar_dimmed(Bar b);
 bool item_checked(const Item &i);
 void set_item_checked(const Item &i, bool checked);
+std::string item_tooltip(const Item &i);
 Panel active_panel_value();
 void set_active_panel(Panel p);
 // Pointer position relative to an area, and the area's size, as ui::pointer_in reports.

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -327,6 +328,18 @@ void ui::set_checked(const Item &i, bool checked)
     QSignalBlocker quiet(bound->action);
     bound->action->setCheckable(true);
     bound->action->setChecked(checked);
+}
+
+void ui::set_tooltip(const Item &i, std::string_view text)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound || !bound->action)
+        return;
+    bound->action->setToolTip(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // Menus show their items' tooltips only when asked to.
+    for (QObject *o : bound->action->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(o))
+            menu->setToolTipsVisible(true);
 }
 
 bool ui::checked(const Item &i)
