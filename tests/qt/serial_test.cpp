@@ -132,6 +132,8 @@ TEST_F(Serial, FloodDoesNotStretchTheTimeout)
     flood.join();
     EXPECT_GT(got, 0);
     EXPECT_LT(waited, 1.3);
+    // the port still reads after the flood (the reader may have drained it all)
+    send("f");
     EXPECT_EQ(serial::read_byte(port), 'f');
 }
 
