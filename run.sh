@@ -17,7 +17,7 @@ done
 
 install_missing_packages
 cmake -S "$here" -B "$here/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGYROVAN_TESTS=OFF
-cmake --build "$here/build-release" -j "$(nproc)"
+cmake --build "$here/build-release" -j "$(nproc)" --target gyrovan gyrovan-board
 bin="$here/build-release/bin"
 
 if [ -n "$port" ]; then
