@@ -1,6 +1,8 @@
 // Starting, talking to and stopping the board simulator for its tests.
 #include "board_process.h"
 
+#include "tests/process/child.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,10 +27,7 @@ void BoardProcess::TearDown()
 {
     if (fd_ >= 0)
         close(fd_);
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    child::kill_now(pid_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }
@@ -37,34 +36,12 @@ void BoardProcess::start(const std::vector<std::string> &args)
 {
     std::vector<std::string> all = {GYROVAN_BIN_DIR "/gyrovan-board", "--link", link_path()};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-
     // The first line on stdout is the slave device: the link is up.
     std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    char c = 0;
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0 &&
-           read(out[0], &c, 1) == 1)
-        line += c;
-    close(out[0]);
+    pid_ = child::start(all, line);
+    ASSERT_GT(pid_, 0);
     ASSERT_FALSE(line.empty()) << "the simulator printed no device path";
-    slave_path_ = line.substr(0, line.find('\n'));
+    slave_path_ = line;
     open_port();
 }
 
@@ -87,16 +64,10 @@ void BoardProcess::reopen()
 
 int BoardProcess::stop(int sig)
 {
-    kill(pid_, sig);
-    for (int i = 0; i < 500; ++i) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        usleep(10000);
-    }
-    return -1;
+    const int status = child::stop(pid_, sig);
+    if (status >= 0)
+        pid_ = -1;
+    return status;
 }
 
 void BoardProcess::send(const std::string &line)

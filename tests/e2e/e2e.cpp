@@ -5,6 +5,7 @@
 #include "shell/platform/files.h"
 #include "shell/platform/qt/qt_app.h"
 #include "shell/shell.h"
+#include "tests/process/child.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -126,10 +127,8 @@ TempDir::~TempDir()
 
 Simulator::~Simulator()
 {
-    if (pid_ > 0 && stop() < 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0 && stop() < 0)
+        child::kill_now(pid_);
 }
 
 bool Simulator::start(const std::vector<std::string> &options)
@@ -144,50 +143,18 @@ bool Simulator::start(const std::vector<std::string> &options)
                                      "--image-out",
                                      image()};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        return false;
-    pid_ = fork();
-    if (pid_ < 0)
-        return false;
-    if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
     // It prints its device path once the link is up.
     std::string line;
-    pollfd ready{out[0], POLLIN, 0};
-    char c = 0;
-    while (line.find('\n') == std::string::npos && poll(&ready, 1, 5000) > 0 &&
-           ::read(out[0], &c, 1) == 1)
-        line += c;
-    close(out[0]);
-    return !line.empty() && std::filesystem::exists(link());
+    pid_ = child::start(args, line);
+    return pid_ > 0 && !line.empty() && std::filesystem::exists(link());
 }
 
 int Simulator::stop()
 {
-    if (pid_ <= 0)
-        return -1;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        usleep(10000);
-    }
-    return -1;
+    const int status = child::stop(pid_, SIGTERM);
+    if (status >= 0)
+        pid_ = -1;
+    return status;
 }
 
 std::string settings_text(const std::map<int, double> &values)
