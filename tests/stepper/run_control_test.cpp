@@ -38,10 +38,7 @@ struct RunControlTest : GyrovanTest {
         decel_torque = 3;
         holding_torque = 0;
         // The same values on the panel, for the routines that re-read it.
-        headless::control(ctl::acceleration_rate).value = 250;
-        headless::control(ctl::running_speed).value = 1000;
-        headless::control(ctl::deceleration_rate).value = 300;
-        headless::control(ctl::direction_selection).value = 1;
+        type_stepper_parameters();
     }
 
     // One line of the command log per line sent: the log, too, sees every line.

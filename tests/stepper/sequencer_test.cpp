@@ -19,10 +19,7 @@ struct SequencerTest : GyrovanTest {
     {
         GyrovanTest::SetUp();
         connect_board();
-        headless::control(ctl::acceleration_rate).value = 250;
-        headless::control(ctl::running_speed).value = 1000;
-        headless::control(ctl::deceleration_rate).value = 300;
-        headless::control(ctl::direction_selection).value = 1;
+        type_stepper_parameters();
         ui::display_panel(Panel::stepper);
         headless::fire(ctl::speed_side_button);
         clear_sent();

@@ -52,6 +52,14 @@ void GyrovanTest::connect_board()
     ui::set_int(ctl::connected_led, 1);
 }
 
+void GyrovanTest::type_stepper_parameters()
+{
+    headless::control(ctl::acceleration_rate).value = 250;
+    headless::control(ctl::running_speed).value = 1000;
+    headless::control(ctl::deceleration_rate).value = 300;
+    headless::control(ctl::direction_selection).value = 1;
+}
+
 std::string GyrovanTest::read_file(const std::string &name)
 {
     std::ifstream in(files::full_path(name), std::ios::binary);

@@ -32,6 +32,9 @@ struct GyrovanTest : ::testing::Test {
     // Opens COMn (com_port, made 1 when no port is chosen) with a 0.5 s time-out
     // and switches the connected LED on, as a successful handshake leaves it.
     void connect_board();
+    // The user's stepper parameters on the panel: acceleration 250, speed
+    // 1000, deceleration 300, forward.
+    void type_stepper_parameters();
     // Files in the program directory.
     std::string read_file(const std::string &name);
     void write_file(const std::string &name, const std::string &contents);
