@@ -92,10 +92,13 @@ void close_link(Link &link)
     link.master = link.slave = -1;
 }
 
-long link_read(Link &link, char *buf, unsigned long size)
+namespace {
+// One non-blocking transfer: the byte count, 0 when the terminal has nothing
+// to give or take just now, -1 on an error. Interrupted calls are retried.
+template <typename Transfer> long retrying(Transfer transfer)
 {
     for (;;) {
-        ssize_t n = read(link.master, buf, size);
+        const ssize_t n = transfer();
         if (n >= 0)
             return n;
         if (errno == EINTR)
@@ -105,17 +108,14 @@ long link_read(Link &link, char *buf, unsigned long size)
         return -1;
     }
 }
+} // namespace
+
+long link_read(Link &link, char *buf, unsigned long size)
+{
+    return retrying([&] { return read(link.master, buf, size); });
+}
 
 long link_write(Link &link, const char *data, unsigned long size)
 {
-    for (;;) {
-        ssize_t n = write(link.master, data, size);
-        if (n >= 0)
-            return n;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return 0;
-        return -1;
-    }
+    return retrying([&] { return write(link.master, data, size); });
 }
