@@ -1,9 +1,9 @@
 // Wall time of a 32 KB firmware image sent into the board simulator (COM1,
 // 9600 baud) over the real backend, beside the line rate's floor.
 #include "firmware/firmware.h"
-#include "shell/platform/dispatch.h"
-#include "shell/platform/files.h"
-#include "shell/platform/qt/qt_app.h"
+#include "platform/dispatch.h"
+#include "platform/files.h"
+#include "platform/qt/qt_app.h"
 #include "shell/shell.h"
 
 #include <QAbstractButton>

@@ -4,9 +4,9 @@
 // floor too, as a line goes out during its own pause), and how often the
 // stepper panel painted meanwhile while asked to every 16 ms.
 #include "link/link.h"
-#include "shell/platform/dispatch.h"
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/dispatch.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 

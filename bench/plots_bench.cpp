@@ -1,7 +1,7 @@
 // Cost of redrawing the speed and current profiles through the real charts, offscreen.
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/roles.h"
-#include "shell/platform/ui.h"
+#include "platform/qt/qt_app.h"
+#include "platform/roles.h"
+#include "platform/ui.h"
 #include "stepper/stepper.h"
 
 #include <QApplication>

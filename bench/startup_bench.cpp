@@ -1,7 +1,7 @@
 // Time from the program's entry to its main panel shown and first painted,
 // measured inside the process with the real backend offscreen.
-#include "shell/platform/dispatch.h"
-#include "shell/platform/qt/qt_app.h"
+#include "platform/dispatch.h"
+#include "platform/qt/qt_app.h"
 #include "shell/shell.h"
 
 #include <QApplication>

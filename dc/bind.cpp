@@ -1,7 +1,7 @@
 // Binds the DC panel's controls to their callbacks.
 #include "dc/dc.h"
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 void dc_bind()
 {

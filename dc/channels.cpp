@@ -2,7 +2,7 @@
 #include "dc/dc.h"
 
 #include "link/link.h"
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 #include "shell/shell.h"
 
 std::int32_t dir1, dir2;

@@ -1,7 +1,7 @@
 // DC motor channels A and B and their current limits.
 #pragma once
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 #include <cstdint>
 

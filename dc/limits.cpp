@@ -2,7 +2,7 @@
 #include "dc/dc.h"
 
 #include "link/link.h"
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 std::int32_t current_dc1 = 1, current_dc2 = 1;
 

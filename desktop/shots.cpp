@@ -2,8 +2,8 @@
 // README's screenshots (tools/screenshots.sh takes them from the X server).
 // At each view it prints "shot NAME WINDOW-ID WIDTH HEIGHT FITS" and waits for
 // one line on its input, so the picture is taken while the view holds still.
-#include "shell/platform/dispatch.h"
-#include "shell/platform/qt/qt_app.h"
+#include "platform/dispatch.h"
+#include "platform/qt/qt_app.h"
 #include "shell/shell.h"
 
 #include <QAbstractButton>

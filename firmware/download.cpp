@@ -3,12 +3,12 @@
 #include "firmware/firmware.h"
 #include "firmware/srecord_check.h"
 #include "link/link.h"
-#include "shell/platform/clock.h"
-#include "shell/platform/dispatch.h"
-#include "shell/platform/files.h"
-#include "shell/platform/popup.h"
-#include "shell/platform/serial.h"
-#include "shell/platform/ui.h"
+#include "platform/clock.h"
+#include "platform/dispatch.h"
+#include "platform/files.h"
+#include "platform/popup.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
 #include "shell/shell.h"
 
 #include <algorithm>

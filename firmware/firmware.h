@@ -1,7 +1,7 @@
 // Firmware download of the stepper S-record image.
 #pragma once
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 // it, reads the board's acknowledge byte and shows the outcome.
 #include "link/link.h"
 
-#include "shell/platform/clock.h"
-#include "shell/platform/serial.h"
-#include "shell/platform/ui.h"
+#include "platform/clock.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The direct command console: command lines typed by the user, sent as typed.
 #include "link/link.h"
-#include "shell/platform/popup.h"
+#include "platform/popup.h"
 
 #include <algorithm>
 #include <cstring>

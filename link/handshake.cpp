@@ -1,9 +1,9 @@
 // Connecting to the board: reset, revision read and check, then the panel set-up.
 #include "firmware/firmware.h"
 #include "link/link.h"
-#include "shell/platform/clock.h"
-#include "shell/platform/popup.h"
-#include "shell/platform/serial.h"
+#include "platform/clock.h"
+#include "platform/popup.h"
+#include "platform/serial.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 

@@ -1,7 +1,7 @@
 // Board link: command channel, argument text, handshake and direct console.
 #pragma once
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 #include <cstdint>
 #include <cstdio>

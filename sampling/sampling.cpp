@@ -3,9 +3,9 @@
 
 #include "firmware/firmware.h"
 #include "link/link.h"
-#include "shell/platform/roles.h"
-#include "shell/platform/serial.h"
-#include "shell/platform/ui.h"
+#include "platform/roles.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
 #include "stepper/stepper.h"
 
 std::int32_t time2;

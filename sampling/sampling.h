@@ -1,7 +1,7 @@
 // Periodic ADC sampling from the stepper panel's timer.
 #pragma once
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 #include <cstdint>
 

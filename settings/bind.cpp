@@ -1,7 +1,7 @@
 // The settings menu items of all three bars and the default settings control.
 #include "settings/settings.h"
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 void load_silent(Panel) { load_silent_2(); }
 void save_silent(Panel) { save_silent_2(); }

@@ -3,11 +3,11 @@
 
 #include "dc/dc.h"
 #include "link/link.h"
+#include "platform/files.h"
+#include "platform/popup.h"
+#include "platform/ui.h"
 #include "settings/layout.h"
 #include "settings/record.h"
-#include "shell/platform/files.h"
-#include "shell/platform/popup.h"
-#include "shell/platform/ui.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 

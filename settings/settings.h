@@ -1,7 +1,7 @@
 // Settings record, settings file and the load and save flows.
 #pragma once
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 #include <cstdint>
 

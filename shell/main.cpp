@@ -1,5 +1,5 @@
 // Program entry: the command line is handed to the toolkit only.
-#include "shell/platform/qt/qt_app.h"
+#include "platform/qt/qt_app.h"
 #include "shell/shell.h"
 
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
 // Port selection, the expert and demonstration options, the debug reveal,
 // the link-area pointer, the about panel and the message panels' close buttons.
 #include "link/link.h"
-#include "shell/platform/popup.h"
+#include "platform/popup.h"
 #include "shell/shell.h"
 
 #include <array>

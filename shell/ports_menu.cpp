@@ -1,7 +1,7 @@
 // The Ports item and the port selector's tooltip: which device each port
 // number opens on this machine.
-#include "shell/platform/ports.h"
-#include "shell/platform/serial.h"
+#include "platform/ports.h"
+#include "platform/serial.h"
 #include "shell/shell.h"
 
 #include <string>

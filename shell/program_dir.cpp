@@ -1,7 +1,7 @@
 // The start-up warning for a program directory the program cannot write to,
 // where its settings and logs would be lost without a word.
-#include "shell/platform/files.h"
-#include "shell/platform/popup.h"
+#include "platform/files.h"
+#include "platform/popup.h"
 #include "shell/shell.h"
 
 void warn_if_program_dir_unwritable()

@@ -1,7 +1,7 @@
 // Application shell: start-up and exit, motor type, port and option menus.
 #pragma once
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 #include <cstdint>
 #include <string>

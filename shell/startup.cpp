@@ -2,14 +2,14 @@
 #include "shell/shell.h"
 
 #include "dc/dc.h"
-#include "docs/docs.h"
 #include "firmware/firmware.h"
+#include "help/help.h"
 #include "link/link.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
 #include "sampling/sampling.h"
 #include "settings/settings.h"
-#include "shell/platform/files.h"
-#include "shell/platform/serial.h"
-#include "shell/platform/ui.h"
 #include "stepper/stepper.h"
 
 #include <array>

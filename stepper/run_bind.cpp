@@ -1,6 +1,6 @@
 // Binds the run controls, the mode side buttons and the move table's loop box.
-#include "shell/platform/roles.h"
-#include "shell/platform/ui.h"
+#include "platform/roles.h"
+#include "platform/ui.h"
 #include "stepper/stepper.h"
 
 void run_control_bind()

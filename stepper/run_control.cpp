@@ -1,8 +1,8 @@
 // Operating modes, run and stop in speed control mode, and the full parameter batch.
 #include "link/link.h"
-#include "shell/platform/clock.h"
-#include "shell/platform/roles.h"
-#include "shell/platform/ui.h"
+#include "platform/clock.h"
+#include "platform/roles.h"
+#include "platform/ui.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 

@@ -1,8 +1,8 @@
 // The twelve-row move table of indexing mode, stepped by the board's bell byte.
 #include "link/link.h"
-#include "shell/platform/roles.h"
-#include "shell/platform/serial.h"
-#include "shell/platform/ui.h"
+#include "platform/roles.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 

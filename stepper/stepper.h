@@ -1,7 +1,7 @@
 // Stepper motor control: parameters, current levels, plots, modes, sequencer.
 #pragma once
 
-#include "shell/platform/ui.h"
+#include "platform/ui.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 #include "tests/support/fixture.h"
 
 #include "dc/dc.h"
-#include "shell/platform/headless/headless.h"
-#include "shell/platform/ui.h"
+#include "platform/headless/headless.h"
+#include "platform/ui.h"
 
 #include <gtest/gtest.h>
 

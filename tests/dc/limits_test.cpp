@@ -2,7 +2,7 @@
 #include "tests/support/fixture.h"
 
 #include "dc/dc.h"
-#include "shell/platform/headless/headless.h"
+#include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The DC channels through the program's own DC panel on the simulated board.
 #include "e2e.h"
 
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 
 #include <QMenuBar>
 #include <QWidget>

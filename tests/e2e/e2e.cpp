@@ -1,9 +1,9 @@
 // The end-to-end kit: simulator process, scripted session, program run, files.
 #include "e2e.h"
 
-#include "shell/platform/dispatch.h"
-#include "shell/platform/files.h"
-#include "shell/platform/qt/qt_app.h"
+#include "platform/dispatch.h"
+#include "platform/files.h"
+#include "platform/qt/qt_app.h"
 #include "shell/shell.h"
 #include "tests/process/child.h"
 

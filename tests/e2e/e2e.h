@@ -2,7 +2,7 @@
 // driven through its widgets by a script of bounded steps, and file readers.
 #pragma once
 
-#include "shell/platform/roles.h"
+#include "platform/roles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // menu, and one the connection forces on a board with invalid firmware.
 #include "e2e.h"
 
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // connecting with a stored set-up, and a looped move table run on the board's bells.
 #include "e2e.h"
 
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 
 #include <QCheckBox>
 #include <QWidget>

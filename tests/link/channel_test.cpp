@@ -2,8 +2,8 @@
 #include "tests/support/fixture.h"
 
 #include "link/link.h"
-#include "shell/platform/serial.h"
-#include "shell/platform/ui.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
 
 #include <cstring>
 #include <string>

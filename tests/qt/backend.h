@@ -2,8 +2,8 @@
 // once from "Gyrovan.uir", and a bounded wait for the toolkit to catch up.
 #pragma once
 
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

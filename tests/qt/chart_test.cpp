@@ -1,8 +1,8 @@
 // The profile curves as the real charts hold them after a redraw, offscreen.
 #include "tests/support/no_posix_wait.h"
 
-#include "shell/platform/roles.h"
-#include "shell/platform/ui.h"
+#include "platform/roles.h"
+#include "platform/ui.h"
 #include "stepper/stepper.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // finished edit; values and attributes read back as the program wrote them.
 #include "backend.h"
 
-#include "shell/platform/dispatch.h"
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/dispatch.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 // standard shortcuts on every menu bar, the Ports dialog and its mapping file.
 #include "backend.h"
 
-#include "shell/platform/dispatch.h"
-#include "shell/platform/files.h"
-#include "shell/platform/ports.h"
-#include "shell/platform/serial.h"
+#include "platform/dispatch.h"
+#include "platform/files.h"
+#include "platform/ports.h"
+#include "platform/serial.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // the real backend.
 #include "backend.h"
 
-#include "shell/platform/dispatch.h"
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/dispatch.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 #include "shell/shell.h"
 
 #include <QAction>

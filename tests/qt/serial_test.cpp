@@ -2,9 +2,9 @@
 // bounded by the time-out, the input queue, bell notification, open failures.
 #include "backend.h"
 
-#include "shell/platform/clock.h"
-#include "shell/platform/dispatch.h"
-#include "shell/platform/serial.h"
+#include "platform/clock.h"
+#include "platform/dispatch.h"
+#include "platform/serial.h"
 
 #include <QTemporaryDir>
 

@@ -1,11 +1,11 @@
 // Popups, files, launching and start-up failures of the real backend.
 #include "backend.h"
 
-#include "shell/platform/files.h"
-#include "shell/platform/launch.h"
-#include "shell/platform/popup.h"
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/files.h"
+#include "platform/launch.h"
+#include "platform/popup.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -2,10 +2,10 @@
 // user input back until they end; polling delivers it.
 #include "backend.h"
 
-#include "shell/platform/clock.h"
-#include "shell/platform/dispatch.h"
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/ui.h"
+#include "platform/clock.h"
+#include "platform/dispatch.h"
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -4,8 +4,8 @@
 
 #include "tests/support/fixture.h"
 
+#include "platform/files.h"
 #include "settings/settings.h"
-#include "shell/platform/files.h"
 #include "shell/shell.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The headless backend's board, clock and bell delivery, which every logic test leans on.
 #include "tests/support/fixture.h"
 
-#include "shell/platform/clock.h"
-#include "shell/platform/dispatch.h"
-#include "shell/platform/serial.h"
+#include "platform/clock.h"
+#include "platform/dispatch.h"
+#include "platform/serial.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "tests/support/fixture.h"
 
 #include "link/link.h"
-#include "shell/platform/ports.h"
-#include "shell/platform/serial.h"
+#include "platform/ports.h"
+#include "platform/serial.h"
 #include "shell/shell.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The start-up warning for a program directory that cannot be written.
 #include "tests/support/fixture.h"
 
-#include "shell/platform/files.h"
+#include "platform/files.h"
 #include "shell/shell.h"
 
 #include <string>

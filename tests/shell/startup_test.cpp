@@ -1,12 +1,12 @@
 // Start-up order, start-up failures, and the orderly exit.
 #include "tests/support/fixture.h"
 
-#include "docs/docs.h"
+#include "help/help.h"
 #include "link/link.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
 #include "settings/settings.h"
-#include "shell/platform/files.h"
-#include "shell/platform/serial.h"
-#include "shell/platform/ui.h"
 #include "shell/shell.h"
 
 #include <fstream>

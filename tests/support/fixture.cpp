@@ -2,9 +2,9 @@
 #include "tests/support/fixture.h"
 
 #include "link/link.h"
-#include "shell/platform/files.h"
-#include "shell/platform/serial.h"
-#include "shell/platform/ui.h"
+#include "platform/files.h"
+#include "platform/serial.h"
+#include "platform/ui.h"
 
 #include <cstdio>
 #include <fstream>

@@ -6,7 +6,7 @@
 // first: GoogleTest's POSIX headers would clash with the `wait` table
 #include "tests/support/no_posix_wait.h"
 
-#include "shell/platform/headless/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/support/fixture_globals.h"
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 #include "tests/support/fixture_globals.h"
 
 #include "dc/dc.h"
-#include "docs/docs.h"
 #include "firmware/firmware.h"
+#include "help/help.h"
 #include "link/link.h"
+#include "platform/files.h"
+#include "platform/ui.h"
 #include "sampling/sampling.h"
 #include "settings/settings.h"
-#include "shell/platform/files.h"
-#include "shell/platform/ui.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 

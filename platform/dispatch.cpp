@@ -1,0 +1,104 @@
+// The callback gate shared by both backends.
+#include "platform/dispatch.h"
+
+#include <deque>
+#include <vector>
+
+namespace {
+int depth = 0;
+std::deque<void (*)()> pending;
+// A bell storm during one long exchange runs at most this many steps after it.
+constexpr std::size_t max_pending = 4;
+bool polling = false;
+std::vector<Ctrl> commits;
+
+void (*defer)(void (*)()) = nullptr;
+
+void run_next();
+
+// Notifications kept during a callback run once it has ended. With an event
+// loop each one runs from the loop, so clicks queued meanwhile (a stop
+// button) get their turn between steps; without one they run right away.
+void drain()
+{
+    if (pending.empty())
+        return;
+    if (defer) {
+        defer(run_next);
+        return;
+    }
+    while (!pending.empty())
+        run_next();
+}
+
+void run_next()
+{
+    if (pending.empty() || depth > 0)
+        return;
+    auto fn = pending.front();
+    pending.pop_front();
+    ++depth;
+    fn();
+    --depth;
+    drain();
+}
+} // namespace
+
+namespace dispatch {
+bool busy() { return depth > 0; }
+
+void set_deferrer(void (*later)(void (*fn)())) { defer = later; }
+
+bool run(const std::function<void()> &fn)
+{
+    if (depth > 0)
+        return false;
+    ++depth;
+    fn();
+    --depth;
+    drain();
+    return true;
+}
+
+void notify(void (*fn)())
+{
+    // Behind notifications still waiting, in arrival order.
+    if (depth > 0 || !pending.empty()) {
+        if (pending.size() < max_pending)
+            pending.push_back(fn);
+        if (depth == 0)
+            drain();
+        return;
+    }
+    ++depth;
+    fn();
+    --depth;
+    drain();
+}
+
+void begin_poll()
+{
+    polling = true;
+    commits.clear();
+}
+
+bool polled(const Ctrl &c)
+{
+    for (const auto &seen : commits)
+        if (seen == c)
+            return true;
+    return false;
+}
+
+void end_poll()
+{
+    polling = false;
+    commits.clear();
+}
+
+void record_commit(const Ctrl &c)
+{
+    if (polling)
+        commits.push_back(c);
+}
+} // namespace dispatch

@@ -1,0 +1,118 @@
+// Headless program directory (a fresh temporary one per test) and recorded launches.
+#include "platform/files.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/internal.h"
+#include "platform/launch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+std::string dir;
+bool dir_writable = true;
+std::vector<headless::Launch> started;
+bool launches_fail = false;
+
+void remove_dir()
+{
+    if (dir.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    dir.clear();
+}
+
+void make_dir()
+{
+    static bool cleanup_registered = false;
+    if (!cleanup_registered) {
+        std::atexit(remove_dir);
+        cleanup_registered = true;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "gyrovan-test-XXXXXX").string();
+    if (char *made = mkdtemp(pattern.data()))
+        dir = made;
+}
+} // namespace
+
+namespace headless::detail {
+void reset_files()
+{
+    dir_writable = true;
+    remove_dir();
+    make_dir();
+}
+
+void reset_launches()
+{
+    started.clear();
+    launches_fail = false;
+}
+} // namespace headless::detail
+
+namespace headless {
+std::string program_dir()
+{
+    if (dir.empty())
+        make_dir();
+    return dir;
+}
+
+void set_program_dir_writable(bool writable) { dir_writable = writable; }
+
+const std::vector<Launch> &launches() { return started; }
+void fail_launches(bool fail) { launches_fail = fail; }
+} // namespace headless
+
+namespace files {
+std::string program_dir() { return headless::program_dir(); }
+
+std::string full_path(std::string_view file_name)
+{
+    return headless::program_dir() + "/" + std::string(file_name);
+}
+
+bool program_dir_writable()
+{
+    return dir_writable && access(headless::program_dir().c_str(), W_OK) == 0;
+}
+
+bool replace_contents(const std::string &path, std::string_view contents)
+{
+    // As the real backend: a file the user may not write is left alone,
+    // although renaming over it would replace it.
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+        return false;
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace files
+
+namespace launch {
+bool start(const std::string &program, const std::vector<std::string> &args)
+{
+    started.push_back({program, args});
+    return !launches_fail;
+}
+} // namespace launch

@@ -1,0 +1,200 @@
+// The headless backend's test controls: recorded control state, scripted
+// popups, a simulated clock and an in-process board. Nothing here costs wall time.
+#pragma once
+
+#include "platform/popup.h"
+#include "platform/ports.h"
+#include "platform/roles.h"
+#include "platform/ui.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+// Everything back to a fresh start: controls at their defaults, no popups
+// scripted or shown, clock at 0, ports closed, the board reset to an
+// acknowledging board with revision " 2P1 ", no launches, timers stopped.
+// The program directory becomes a new empty temporary directory.
+void reset();
+
+// ---- controls -------------------------------------------------------------
+struct ControlState {
+    int value = 0;       // int value (checked state, index + base, spin value)
+    double number = 0.0; // last set_double
+    std::string text;    // text / label
+    bool dimmed = false;
+    bool visible = true;
+    std::uint32_t color = 0;
+    bool highlight = false;
+    int maximum = 0x7fffffff;
+    std::string tooltip;
+    bool timer_enabled = false;
+};
+// The recorded state of a control (created with defaults on first use).
+// Tests may write it to stand for the user having typed a value.
+ControlState &control(const Ctrl &c);
+
+// The control that has the focus (Panel::count name "" when none).
+Ctrl focus();
+
+// User actions. Each goes through the callback gate like a real event:
+// fire() runs the control's bound callback with the event (default commit),
+// select() runs a menu item's callback with the panel that carries the bar,
+// key() runs a panel's key callback. Returns false when the gate dropped it
+// or nothing is bound.
+bool fire(const Ctrl &c, Event event = Event::commit);
+bool select(const Item &i);
+bool key(Panel p, int key_value);
+bool is_bound(const Ctrl &c);
+bool is_bound(const Item &i);
+bool is_bound_keys(Panel p);
+// Fires a timer control's tick, only while the timer is enabled.
+bool tick(const Ctrl &timer);
+// The main callback installed at start (nullptr when none), and one event
+// delivered to it through the gate.
+ControlCallback main_callback();
+bool main_event(Event event = Event::other);
+
+// Panels, bars, items.
+bool panel_visible(Panel p);
+bool bar_dimmed(Bar b);
+bool item_checked(const Item &i);
+void set_item_checked(const Item &i, bool checked);
+std::string item_tooltip(const Item &i);
+Panel active_panel_value();
+void set_active_panel(Panel p);
+// Pointer position relative to an area, and the area's size, as ui::pointer_in reports.
+void set_pointer(const Ctrl &area, int x, int y, int width, int height);
+Pointer pointer();
+bool wait_cursor();
+
+// Graph curves after the last redraw, in plot order.
+struct Curve {
+    std::vector<double> values;
+    std::uint32_t color;
+};
+const std::vector<Curve> &curves(const Ctrl &graph);
+
+// Start-up failures.
+void fail_init();
+void fail_panel_load(Panel p);
+// What start-up did: whether ui::init() succeeded, and every panel and bar
+// load asked for, in order (a failing load included).
+bool init_called();
+const std::vector<Panel> &panel_loads_seen();
+const std::vector<Bar> &bar_loads_seen();
+
+// The global stop key (Esc), delivered through the gate to the callback bound
+// with ui::bind_escape. False when nothing is bound or the gate dropped it.
+bool escape();
+bool is_bound_escape();
+
+// The event loop: run_event_loop() calls this script (if set) and returns
+// when it returns or when quit_event_loop() was called.
+void on_event_loop(std::function<void()> script);
+int quit_count();
+
+// Called by ui::poll_input() (used at the progress steps of a long transfer);
+// a test uses it to press a button "during" the transfer (fire() then only
+// records the commit, as the gate is busy).
+void on_poll_input(std::function<void(int poll_number)> hook);
+
+// ---- popups ---------------------------------------------------------------
+struct Popup {
+    enum Kind { message, confirm, file } kind;
+    std::string title;
+    std::string text;         // for file: the chooser's accept label
+    popup::FileChoice choice; // for file
+};
+const std::vector<Popup> &popups();
+void clear_popups();
+// Answers for confirm popups, taken in order; an unscripted confirm answers Yes.
+void answer_confirm(bool yes);
+// Answers for file choosers, taken in order; an unscripted chooser is cancelled.
+void answer_file(std::optional<std::string> path);
+
+// ---- clock ----------------------------------------------------------------
+double now();
+// Every pause the program took, in order (seconds).
+const std::vector<double> &pauses();
+// Runs `fn` once the simulated clock reaches `at` (during a pause or a read wait,
+// or at the next advance()).
+void at_time(double at, std::function<void()> fn);
+// Moves the clock on by `seconds` (as if the program sat idle in its event loop),
+// delivering board bytes and serial notifications due meanwhile.
+void advance(double seconds);
+
+// ---- board (one in-process board, on whichever port the program opens) ----
+struct BoardLine {
+    double time;      // when its carriage return arrived
+    std::string text; // without the CR
+};
+struct Board {
+    bool silent = false;            // never answers
+    bool wrong_byte = false;        // answers 0x15 instead of 0x06
+    int fail_after = -1;            // stops acknowledging after this many lines (-1: never)
+    double ack_delay = 0.002;       // seconds from CR to the acknowledge byte
+    std::string revision = " 2P1 "; // sent after acknowledging "rv" (fewer bytes: just those)
+    bool revision_silent = false;   // acknowledges "rv" but sends no reply
+    std::optional<std::string> revision_after_download; // reply once an image was loaded
+    double bell_delay = -1; // seconds from "m " to the bell byte (-1: none)
+    int sample = 0x5A;      // the byte sent after acknowledging "adc 1"
+    // loader mode after "ud": every CR-ended line is acknowledged (or not, after
+    // loader_fail_after lines); an empty line after an image line ends it (an
+    // empty first line is acknowledged like any line). silent and wrong_byte
+    // apply here too; fail_after counts command lines only. Follow-up bytes
+    // (revision, sample, bell, loader mode) come only after a proper 0x06.
+    int loader_fail_after = -1;
+};
+Board &board();
+// Lines the board received, in order (the loader's image lines included).
+const std::vector<BoardLine> &lines();
+// Just the texts of lines(), handy for comparisons.
+std::vector<std::string> line_texts();
+// Every byte written to the port, in order.
+const std::string &wire();
+// Bytes to arrive at the port at a given simulated time (e.g. a bell 0x07).
+void inject(double at, const std::string &bytes);
+// The port number the program last opened, and the time-out last set.
+int opened_port();
+double timeout();
+// Makes every later opening fail (the port behaves as not open) with this
+// reason, until allow_open().
+void fail_open(const std::string &reason);
+// The same with the real backend's words for a kind of failure, for the
+// device the port maps to (`detail` as ports::open_error_text takes it).
+void fail_open(ports::OpenError kind, const std::string &detail = {});
+void allow_open();
+// Bytes waiting in the input queue of the board's port.
+std::string queued_bytes();
+// Whether the board is in loader mode (between "ud" and the image's empty
+// line), and whether it has received a whole image since reset().
+bool board_in_loader();
+bool board_image_loaded();
+
+// ---- Ports dialog ---------------------------------------------------------
+// Times ui::show_ports_dialog() ran; `script` runs while the dialog is up (the
+// user editing the mapping, e.g. with ports::save).
+int ports_dialog_count();
+void on_ports_dialog(std::function<void()> script);
+
+// ---- launcher -------------------------------------------------------------
+struct Launch {
+    std::string program;
+    std::vector<std::string> args;
+};
+const std::vector<Launch> &launches();
+void fail_launches(bool fail);
+
+// ---- files ----------------------------------------------------------------
+// The program directory of this test (a fresh temporary directory).
+std::string program_dir();
+// Makes files::program_dir_writable() answer false (as an install under /usr
+// would) until reset; the directory itself stays usable.
+void set_program_dir_writable(bool writable);
+
+} // namespace headless

@@ -1,0 +1,329 @@
+// Control values and attributes, read and written by kind; the program's own
+// writes never reach a callback.
+#include "platform/dispatch.h"
+#include "platform/qt/qt_internal.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+QString from(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A control that is bound to a loaded widget, or nullptr.
+qtb::Control *loaded(const Ctrl &c)
+{
+    qtb::Control *bound = qtb::control(c);
+    return bound && bound->widget ? bound : nullptr;
+}
+
+int to_int(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Whole numbers exactly, everything else to six significant digits, so a
+// derived time such as 0.8333333333333334 reads "0.833333".
+QString number_text(double v)
+{
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    if (std::isnan(v))
+        return QStringLiteral("nan");
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(static_cast<long long>(v));
+    return QString::number(v, 'g', 6);
+}
+
+void show_number(qtb::Control &c, double v, const QString &text)
+{
+    c.number = v;
+    c.number_text = text;
+    if (auto *edit = qobject_cast<QLineEdit *>(c.widget))
+        edit->setText(text);
+    else if (auto *label = qobject_cast<QLabel *>(c.widget))
+        label->setText(text);
+}
+
+void set_text_of(QWidget *w, const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        label->setText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        button->setText(text);
+}
+
+QString text_of(QWidget *w)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(w))
+        return button->text();
+    if (auto *spin = qobject_cast<QSpinBox *>(w))
+        return spin->text();
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    return {};
+}
+
+void apply_style(qtb::Control &c)
+{
+    QString css;
+    if (c.colored)
+        css += QStringLiteral("color: #%1;").arg(c.color & 0xffffff, 6, 16, QLatin1Char('0'));
+    if (c.highlight)
+        css += QStringLiteral("font-weight: bold; background-color: #fff2a8;");
+    c.widget->setStyleSheet(css);
+}
+} // namespace
+
+int ui::get_int(const Ctrl &c)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return 0;
+    QWidget *w = b->widget;
+    switch (b->ctrl.kind) {
+    case Kind::toggle:
+    case Kind::check:
+    case Kind::led:
+        return static_cast<QAbstractButton *>(w)->isChecked() ? 1 : 0;
+    case Kind::spin:
+        return static_cast<QSpinBox *>(w)->value();
+    case Kind::choice: {
+        const int index = static_cast<QComboBox *>(w)->currentIndex();
+        return index < 0 ? b->loose_value : index + b->value_base;
+    }
+    case Kind::progress:
+        return static_cast<QProgressBar *>(w)->value();
+    case Kind::number:
+        if (text_of(w) == b->number_text)
+            return to_int(b->number);
+        return text_of(w).toInt();
+    case Kind::line:
+    case Kind::text:
+        return text_of(w).toInt();
+    default:
+        return 0;
+    }
+}
+
+void ui::set_int(const Ctrl &c, int value)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return;
+    QWidget *w = b->widget;
+    QSignalBlocker quiet(w);
+    switch (b->ctrl.kind) {
+    case Kind::toggle:
+    case Kind::check:
+    case Kind::led:
+        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
+        break;
+    case Kind::spin:
+        static_cast<QSpinBox *>(w)->setValue(value);
+        break;
+    case Kind::choice: {
+        auto *combo = static_cast<QComboBox *>(w);
+        const int index = value - b->value_base;
+        // A value with no item (a port number from a settings file, say) shows
+        // nothing but is kept, so reading the choice gives it back.
+        b->loose_value = value;
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        break;
+    }
+    case Kind::progress:
+        static_cast<QProgressBar *>(w)->setValue(value);
+        break;
+    case Kind::number:
+        show_number(*b, value, QString::number(value));
+        break;
+    case Kind::line:
+    case Kind::text:
+        set_text_of(w, QString::number(value));
+        break;
+    default:
+        break;
+    }
+}
+
+double ui::get_double(const Ctrl &c)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return 0.0;
+    if (b->ctrl.kind == Kind::number) {
+        const QString shown = text_of(b->widget);
+        return shown == b->number_text ? b->number : shown.toDouble();
+    }
+    if (b->ctrl.kind == Kind::line || b->ctrl.kind == Kind::text)
+        return text_of(b->widget).toDouble();
+    return get_int(c);
+}
+
+void ui::set_double(const Ctrl &c, double value)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return;
+    if (b->ctrl.kind == Kind::number || b->ctrl.kind == Kind::text || b->ctrl.kind == Kind::line) {
+        QSignalBlocker quiet(b->widget);
+        show_number(*b, value, number_text(value));
+        return;
+    }
+    set_int(c, to_int(value));
+}
+
+std::string ui::get_text(const Ctrl &c)
+{
+    qtb::Control *b = loaded(c);
+    return b ? text_of(b->widget).toStdString() : std::string();
+}
+
+void ui::set_text(const Ctrl &c, std::string_view text)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return;
+    QSignalBlocker quiet(b->widget);
+    set_text_of(b->widget, from(text));
+}
+
+void ui::set_dimmed(const Ctrl &c, bool dimmed)
+{
+    if (qtb::Control *b = loaded(c))
+        b->widget->setEnabled(!dimmed);
+}
+
+bool ui::dimmed(const Ctrl &c)
+{
+    qtb::Control *b = loaded(c);
+    return b && b->widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void ui::set_visible(const Ctrl &c, bool visible)
+{
+    if (qtb::Control *b = loaded(c))
+        b->widget->setVisible(visible);
+}
+
+bool ui::visible(const Ctrl &c)
+{
+    qtb::Control *b = loaded(c);
+    return b && !b->widget->isHidden();
+}
+
+void ui::set_text_color(const Ctrl &c, std::uint32_t rgb)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return;
+    b->color = rgb;
+    b->colored = true;
+    apply_style(*b);
+}
+
+void ui::set_highlight(const Ctrl &c, bool on)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return;
+    b->highlight = on;
+    apply_style(*b);
+}
+
+void ui::set_maximum(const Ctrl &c, int maximum)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return;
+    QSignalBlocker quiet(b->widget);
+    if (auto *spin = qobject_cast<QSpinBox *>(b->widget))
+        spin->setMaximum(maximum);
+    else if (auto *bar = qobject_cast<QProgressBar *>(b->widget))
+        bar->setMaximum(maximum);
+}
+
+int ui::maximum(const Ctrl &c)
+{
+    qtb::Control *b = loaded(c);
+    if (!b)
+        return INT_MAX;
+    if (auto *spin = qobject_cast<QSpinBox *>(b->widget))
+        return spin->maximum();
+    if (auto *bar = qobject_cast<QProgressBar *>(b->widget))
+        return bar->maximum();
+    return INT_MAX;
+}
+
+void ui::set_focus(const Ctrl &c)
+{
+    if (qtb::Control *b = loaded(c))
+        b->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void ui::set_tooltip(const Ctrl &c, std::string_view text)
+{
+    if (qtb::Control *b = loaded(c))
+        b->widget->setToolTip(from(text));
+}
+
+namespace qtb {
+void make_timer(Control &c)
+{
+    c.timer = new QTimer(c.widget);
+    const QVariant interval = c.widget->property("timerInterval");
+    if (!interval.isValid())
+        complain("timer \"" + std::string(c.ctrl.name) + "\" has no timerInterval; using 1000 ms");
+    c.timer->setInterval(interval.isValid() ? interval.toInt() : 1000);
+    Control *bound = &c;
+    QObject::connect(c.timer, &QTimer::timeout, c.timer, [bound] {
+        // A tick that falls inside another callback is dropped; the next one comes.
+        if (!bound->callback || dispatch::busy())
+            return;
+        ControlCallback cb = bound->callback;
+        dispatch::run([cb] { cb(Event::timer_tick); });
+    });
+    if (c.widget->property("timerEnabled").toBool())
+        c.timer->start();
+}
+} // namespace qtb
+
+void ui::set_timer_enabled(const Ctrl &timer, bool enabled)
+{
+    qtb::Control *b = loaded(timer);
+    if (!b || !b->timer)
+        return;
+    if (enabled && !b->timer->isActive())
+        b->timer->start();
+    else if (!enabled)
+        b->timer->stop();
+}
+
+bool ui::timer_enabled(const Ctrl &timer)
+{
+    qtb::Control *b = loaded(timer);
+    return b && b->timer && b->timer->isActive();
+}

@@ -1,0 +1,297 @@
+// Delivering user actions to the program's callbacks through the callback gate:
+// control commits, panel keys, pointer movement, window close.
+#include "platform/dispatch.h"
+#include "platform/qt/qt_app.h"
+#include "platform/qt/qt_internal.h"
+#include "shell/shell.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QWidget>
+#include <QWindow>
+
+#include <array>
+
+namespace {
+ControlCallback main_callback = nullptr;
+ControlCallback escape_callback = nullptr;
+std::array<KeyCallback, static_cast<std::size_t>(Panel::count)> key_callbacks{};
+
+QPoint pointer_position;
+bool pointer_known = false;
+
+bool hand_pointer = false;
+bool wait_cursor = false;
+bool override_shown = false;
+Qt::CursorShape override_shape = Qt::ArrowCursor;
+
+void commit(qtb::Control &c)
+{
+    dispatch::record_commit(c.ctrl);
+    if (!c.callback)
+        return;
+    if (dispatch::busy()) {
+        // The click is dropped, so its toggle must not stay flipped behind the
+        // program's back.
+        if (c.ctrl.kind == Kind::toggle || c.ctrl.kind == Kind::check) {
+            auto *b = static_cast<QAbstractButton *>(c.widget);
+            QSignalBlocker quiet(b);
+            b->setChecked(!b->isChecked());
+        }
+        return;
+    }
+    ControlCallback cb = c.callback;
+    dispatch::run([cb] { cb(Event::commit); });
+}
+
+void pointer_moved(QWindow *window, QEvent *e)
+{
+    // A pointer that left the window is over none of its areas.
+    if (e->type() == QEvent::MouseMove)
+        pointer_position = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
+    else if (e->type() == QEvent::Enter)
+        pointer_position = static_cast<QEnterEvent *>(e)->globalPosition().toPoint();
+    else
+        pointer_position = QPoint(-1000000, -1000000);
+    pointer_known = true;
+    if (!main_callback || dispatch::busy() || qtb::panel_of_window(window) == Panel::count)
+        return;
+    ControlCallback cb = main_callback;
+    dispatch::run([cb] { cb(Event::other); });
+}
+
+// Esc on any panel is the program's stop key; when it does nothing it goes
+// on to the panel as any other key.
+bool escape_pressed(QKeyEvent *e)
+{
+    if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier || !escape_callback ||
+        dispatch::busy())
+        return false;
+    int acted = 0;
+    ControlCallback cb = escape_callback;
+    dispatch::run([&] { acted = cb(Event::key_press); });
+    return acted != 0;
+}
+
+bool key_pressed(QWindow *window, QKeyEvent *e)
+{
+    const Panel p = qtb::panel_of_window(window);
+    if (p == Panel::count)
+        return false;
+    if (escape_pressed(e))
+        return true;
+    KeyCallback cb = key_callbacks[static_cast<std::size_t>(p)];
+    const int value = qt_app::key_value(e->key(), static_cast<int>(e->modifiers()));
+    if (!cb || value == 0 || dispatch::busy())
+        return false;
+    int swallowed = 0;
+    dispatch::run([&] { swallowed = cb(Event::key_press, value); });
+    return swallowed != 0;
+}
+
+// Watches the panels' windows. Pointer and key events are taken at the window,
+// before the toolkit passes them down to a widget, so each reaches the program
+// once; nothing here runs while the program is idle.
+class PanelEvents : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave:
+            if (watched->isWindowType())
+                pointer_moved(static_cast<QWindow *>(watched), e);
+            return false;
+        case QEvent::KeyPress:
+            if (watched->isWindowType())
+                return key_pressed(static_cast<QWindow *>(watched), static_cast<QKeyEvent *>(e));
+            return false;
+        case QEvent::Close:
+            // Closing the main window is the orderly exit; the window stays
+            // until the program ends. Other panels just hide.
+            if (watched->isWidgetType() && watched == qtb::panel(Panel::main)) {
+                e->ignore();
+                dispatch::run([] { exit_Gyrovan(); });
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+} // namespace
+
+namespace qt_app {
+// Key values handed to a panel's key callback:
+//   bits 0-7    a key with a Latin-1 character: that character, letters in upper
+//               case ('D' = 0x44, space = 0x20);
+//   bits 0-12   a key without a character: 0x1000 plus the low bits of the
+//               toolkit's key code (Escape 0x1000, Return 0x1004, F1 0x1030);
+//   bit 16 Shift, bit 17 Ctrl, bit 18 Alt, bit 19 Meta (0x10000 ... 0x80000).
+// One exception: Ctrl+Shift+D, the stepper panel's debug reveal key, gives
+// DEBUG_REVEAL_KEY (0x20800). The scheme never yields that value otherwise (it
+// would be Ctrl with key code 0x800, which no key has), so every combination
+// keeps a value of its own. Modifier keys alone and other characters give 0 and
+// are not delivered.
+int key_value(int qt_key, int qt_modifiers)
+{
+    const auto mods =
+        Qt::KeyboardModifiers(qt_modifiers) &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (qt_key == Qt::Key_D && mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return DEBUG_REVEAL_KEY;
+
+    int code = 0;
+    if (qt_key >= 0x20 && qt_key <= 0xff) {
+        code = qt_key;
+    } else if ((qt_key & 0xff000000) == 0x01000000 && (qt_key & 0x00ffffff) < 0x1000) {
+        switch (qt_key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+            return 0;
+        default:
+            code = 0x1000 + (qt_key & 0xfff);
+        }
+    } else {
+        return 0;
+    }
+    if (mods & Qt::ShiftModifier)
+        code |= 0x10000;
+    if (mods & Qt::ControlModifier)
+        code |= 0x20000;
+    if (mods & Qt::AltModifier)
+        code |= 0x40000;
+    if (mods & Qt::MetaModifier)
+        code |= 0x80000;
+    return code;
+}
+} // namespace qt_app
+
+namespace qtb {
+void connect_commit(Control &c)
+{
+    Control *bound = &c;
+    QWidget *w = c.widget;
+    auto fire = [bound] { commit(*bound); };
+    // Only signals that come from the user: setting a value from the program
+    // never reaches a callback.
+    switch (c.ctrl.kind) {
+    case Kind::button:
+    case Kind::toggle:
+    case Kind::check:
+        QObject::connect(static_cast<QAbstractButton *>(w), &QAbstractButton::clicked, w, fire);
+        break;
+    case Kind::spin:
+        // With keyboard tracking off this comes once per finished edit (Return,
+        // focus leaving) or arrow step; the program's own setValue is blocked.
+        QObject::connect(static_cast<QSpinBox *>(w), &QSpinBox::valueChanged, w, fire);
+        break;
+    case Kind::choice:
+        QObject::connect(static_cast<QComboBox *>(w), &QComboBox::activated, w, fire);
+        break;
+    case Kind::line:
+        QObject::connect(static_cast<QLineEdit *>(w), &QLineEdit::returnPressed, w, fire);
+        break;
+    default:
+        break;
+    }
+}
+
+void install_event_filter()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    qApp->installEventFilter(new PanelEvents(qApp));
+    installed = true;
+}
+
+// One override cursor at most: the wait cursor over everything, else the
+// pointing hand; the ordinary pointer is each widget's own.
+void apply_cursor()
+{
+    if (!qApp)
+        return;
+    const bool want = wait_cursor || hand_pointer;
+    const Qt::CursorShape shape = wait_cursor ? Qt::WaitCursor : Qt::PointingHandCursor;
+    if (!want) {
+        if (override_shown)
+            QApplication::restoreOverrideCursor();
+        override_shown = false;
+        return;
+    }
+    if (!override_shown)
+        QApplication::setOverrideCursor(QCursor(shape));
+    else if (override_shape != shape)
+        QApplication::changeOverrideCursor(QCursor(shape));
+    override_shown = true;
+    override_shape = shape;
+}
+} // namespace qtb
+
+void ui::bind(const Ctrl &c, ControlCallback cb)
+{
+    if (qtb::Control *bound = qtb::control(c))
+        bound->callback = cb;
+}
+
+void ui::bind_keys(Panel p, KeyCallback cb)
+{
+    if (p < Panel::count)
+        key_callbacks[static_cast<std::size_t>(p)] = cb;
+}
+
+void ui::bind_escape(ControlCallback cb)
+{
+    escape_callback = cb;
+    qtb::install_event_filter();
+}
+
+void ui::install_main_callback(ControlCallback cb)
+{
+    main_callback = cb;
+    qtb::install_event_filter();
+}
+
+void ui::pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height)
+{
+    x = y = width = height = 0;
+    qtb::Control *c = qtb::control(area);
+    if (!c || !c->widget)
+        return;
+    const QPoint local =
+        c->widget->mapFromGlobal(pointer_known ? pointer_position : QCursor::pos());
+    x = local.x();
+    y = local.y();
+    width = c->widget->width();
+    height = c->widget->height();
+}
+
+void ui::set_pointer(Pointer p)
+{
+    const bool hand = p == Pointer::pointing_hand;
+    if (hand == hand_pointer)
+        return;
+    hand_pointer = hand;
+    qtb::apply_cursor();
+}
+
+void ui::set_wait_cursor(bool on)
+{
+    wait_cursor = on;
+    qtb::apply_cursor();
+}

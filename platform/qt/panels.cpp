@@ -1,0 +1,355 @@
+// Loading panels and menu bars from their forms, binding every role to its widget.
+#include "platform/dispatch.h"
+#include "platform/qt/qt_app.h"
+#include "platform/qt/qt_internal.h"
+#include "shell/shell.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUiLoader>
+#include <QVariant>
+#include <QWindow>
+
+#include <array>
+
+namespace {
+constexpr std::array<const char *, 8> panel_forms{
+    "main", "stepper", "dc", "about", "link_failed", "direct_command", "documentation", "download",
+};
+constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
+
+std::array<QWidget *, 8> panels{};
+std::array<QMenuBar *, 3> bars{};
+QString form_root = QStringLiteral(":/");
+
+std::size_t index(Panel p) { return static_cast<std::size_t>(p); }
+std::size_t index(Bar b) { return static_cast<std::size_t>(b); }
+
+QWidget *load_form(const char *name, QWidget *parent)
+{
+    static QUiLoader *loader = new QUiLoader;
+    QFile file(form_root + QString::fromLatin1(name) + QStringLiteral(".ui"));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return loader->load(&file, parent);
+}
+
+// The widget class each kind of control must have in the forms.
+const char *class_for(Kind k)
+{
+    switch (k) {
+    case Kind::button:
+    case Kind::toggle:
+        return "QPushButton";
+    case Kind::check:
+    case Kind::led:
+        return "QCheckBox";
+    case Kind::spin:
+        return "QSpinBox";
+    case Kind::choice:
+        return "QComboBox";
+    case Kind::line:
+    case Kind::number:
+        return "QLineEdit";
+    case Kind::text:
+        return "QLabel";
+    case Kind::progress:
+        return "QProgressBar";
+    case Kind::graph:
+    case Kind::timer:
+    case Kind::area:
+        return "QWidget";
+    }
+    return "QWidget";
+}
+
+// Gives each kind the behaviour the program expects of it.
+void prepare(qtb::Control &c)
+{
+    QWidget *w = c.widget;
+    switch (c.ctrl.kind) {
+    case Kind::toggle:
+        // Level groups are shown by the program (all off, then one on); a
+        // toolkit-exclusive group would refuse to switch its checked one off.
+        static_cast<QPushButton *>(w)->setCheckable(true);
+        static_cast<QPushButton *>(w)->setAutoExclusive(false);
+        break;
+    case Kind::led:
+        // An indicator: no clicks, no focus, but its checked state stays readable
+        // (also by assistive tools).
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w->setFocusPolicy(Qt::NoFocus);
+        break;
+    case Kind::spin:
+        // One commit per finished edit, not one per keystroke.
+        static_cast<QSpinBox *>(w)->setKeyboardTracking(false);
+        break;
+    case Kind::choice:
+        c.value_base = w->property("valueBase").toInt();
+        break;
+    case Kind::number:
+        static_cast<QLineEdit *>(w)->setReadOnly(true);
+        break;
+    case Kind::graph:
+        qtb::make_graph(c);
+        break;
+    case Kind::timer:
+        qtb::make_timer(c);
+        break;
+    default:
+        break;
+    }
+    qtb::connect_commit(c);
+}
+
+bool bind_panel(Panel p, QWidget *root)
+{
+    bool complete = true;
+    for (const Ctrl &role : qt_app::all_controls()) {
+        if (role.panel != p)
+            continue;
+        const QString name = QString::fromLatin1(role.name.data(), qsizetype(role.name.size()));
+        const char *cls = class_for(role.kind);
+        QWidget *w = root->findChild<QWidget *>(name);
+        if (!w || !w->inherits(cls)) {
+            qtb::complain(std::string("panel ") + panel_forms[index(p)] + ": " +
+                          (w ? "widget \"" + name.toStdString() + "\" is a " +
+                                   w->metaObject()->className() + ", not a " + cls
+                             : "no " + std::string(cls) + " named \"" + name.toStdString() + "\""));
+            complete = false;
+            continue;
+        }
+        qtb::Control *c = qtb::control(role);
+        c->widget = w;
+        prepare(*c);
+    }
+    return complete;
+}
+
+// The menu bar form is a window around the bar; its actions belong to that
+// window, so they move to the bar before the window goes.
+QMenuBar *take_menu_bar(QWidget *form)
+{
+    auto *bar = form->findChild<QMenuBar *>(QStringLiteral("menu_bar"));
+    if (!bar)
+        return nullptr;
+    for (QAction *a : form->findChildren<QAction *>(Qt::FindDirectChildrenOnly))
+        a->setParent(bar);
+    bar->setParent(nullptr);
+    return bar;
+}
+
+void install_bar(QWidget *panel, QMenuBar *bar)
+{
+    if (QLayout *layout = panel->layout()) {
+        layout->setMenuBar(bar);
+        return;
+    }
+    // A panel without a layout gets the bar across its top.
+    bar->setParent(panel);
+    bar->setGeometry(0, 0, panel->width(), bar->sizeHint().height());
+    bar->show();
+}
+} // namespace
+
+namespace qt_app {
+void set_form_root(const std::string &folder)
+{
+    form_root = QString::fromStdString(folder);
+    if (!form_root.endsWith(QLatin1Char('/')))
+        form_root += QLatin1Char('/');
+}
+
+QWidget *panel_widget(Panel p) { return p < Panel::count ? panels[index(p)] : nullptr; }
+QMenuBar *bar_widget(Bar b) { return b < Bar::count ? bars[index(b)] : nullptr; }
+} // namespace qt_app
+
+namespace qtb {
+QWidget *panel(Panel p) { return qt_app::panel_widget(p); }
+QMenuBar *bar(Bar b) { return qt_app::bar_widget(b); }
+
+Panel panel_of_window(const QWindow *window)
+{
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        if (panels[i] && panels[i]->windowHandle() == window)
+            return static_cast<Panel>(i);
+    return Panel::count;
+}
+
+Panel panel_of_widget(const QWidget *widget)
+{
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        if (panels[i] && panels[i] == widget)
+            return static_cast<Panel>(i);
+    return Panel::count;
+}
+
+Panel panel_of_bar(Bar b)
+{
+    switch (b) {
+    case Bar::stepper:
+        return Panel::stepper;
+    case Bar::dc:
+        return Panel::dc;
+    default:
+        return Panel::main;
+    }
+}
+} // namespace qtb
+
+bool ui::load_panel(Panel p)
+{
+    if (p >= Panel::count)
+        return false;
+    if (panels[index(p)])
+        return true;
+    QWidget *w = load_form(panel_forms[index(p)], nullptr);
+    if (!w) {
+        qtb::complain(std::string("cannot load the panel \"") + panel_forms[index(p)] + "\"");
+        return false;
+    }
+    // The download panel belongs to the main panel: it stays above it and
+    // goes with it.
+    if (p == Panel::download && panels[index(Panel::main)])
+        w->setParent(panels[index(Panel::main)], Qt::Tool);
+    if (p == Panel::main)
+        w->setWindowTitle(QStringLiteral("Gyrovan ") + QString::fromLatin1(VERSION_TEXT));
+    w->hide();
+    panels[index(p)] = w;
+    return bind_panel(p, w);
+}
+
+bool ui::load_bar(Bar b)
+{
+    if (b >= Bar::count)
+        return false;
+    QWidget *panel = panels[index(qtb::panel_of_bar(b))];
+    if (!panel) {
+        qtb::complain(std::string("menu bar \"") + bar_forms[index(b)] + "\" has no panel");
+        return false;
+    }
+    QWidget *form = load_form(bar_forms[index(b)], nullptr);
+    QMenuBar *bar = form ? take_menu_bar(form) : nullptr;
+    delete form;
+    if (!bar) {
+        qtb::complain(std::string("cannot load the menu bar \"") + bar_forms[index(b)] + "\"");
+        return false;
+    }
+    bars[index(b)] = bar;
+    install_bar(panel, bar);
+
+    bool complete = true;
+    for (const Item &role : qt_app::all_items()) {
+        if (role.bar != b)
+            continue;
+        const QString name = QString::fromLatin1(role.name.data(), qsizetype(role.name.size()));
+        auto *a = bar->findChild<QAction *>(name);
+        if (!a) {
+            qtb::complain(std::string("menu bar ") + bar_forms[index(b)] + ": no item named \"" +
+                          name.toStdString() + "\"");
+            complete = false;
+            continue;
+        }
+        qtb::BoundItem *bound = qtb::bound_item(role);
+        bound->action = a;
+        const Panel carrier = qtb::panel_of_bar(b);
+        QObject::connect(a, &QAction::triggered, a, [bound, carrier](bool checked) {
+            // Check marks belong to the program: undo the toolkit's own toggle,
+            // so a callback reads the mark as it was before the selection.
+            if (bound->action->isCheckable()) {
+                QSignalBlocker quiet(bound->action);
+                bound->action->setChecked(!checked);
+            }
+            if (!bound->callback || dispatch::busy())
+                return;
+            MenuCallback cb = bound->callback;
+            dispatch::run([cb, carrier] { cb(carrier); });
+        });
+    }
+    return complete;
+}
+
+void ui::display_panel(Panel p)
+{
+    if (QWidget *w = qtb::panel(p)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void ui::hide_panel(Panel p)
+{
+    if (QWidget *w = qtb::panel(p))
+        w->hide();
+}
+
+bool ui::panel_visible(Panel p)
+{
+    QWidget *w = qtb::panel(p);
+    return w && w->isVisible();
+}
+
+Panel ui::active_panel()
+{
+    QWidget *active = QApplication::activeWindow();
+    return active ? qtb::panel_of_widget(active) : Panel::count;
+}
+
+void ui::set_bar_dimmed(Bar b, bool dimmed)
+{
+    if (QMenuBar *bar = qtb::bar(b))
+        bar->setEnabled(!dimmed);
+}
+
+bool ui::bar_dimmed(Bar b)
+{
+    QMenuBar *bar = qtb::bar(b);
+    return bar && bar->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void ui::set_checked(const Item &i, bool checked)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound || !bound->action)
+        return;
+    QSignalBlocker quiet(bound->action);
+    bound->action->setCheckable(true);
+    bound->action->setChecked(checked);
+}
+
+void ui::set_tooltip(const Item &i, std::string_view text)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound || !bound->action)
+        return;
+    bound->action->setToolTip(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    // Menus show their items' tooltips only when asked to.
+    for (QObject *o : bound->action->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(o))
+            menu->setToolTipsVisible(true);
+}
+
+bool ui::checked(const Item &i)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    return bound && bound->action && bound->action->isChecked();
+}
+
+void ui::bind(const Item &i, MenuCallback cb)
+{
+    if (qtb::BoundItem *bound = qtb::bound_item(i))
+        bound->callback = cb;
+}

@@ -1,0 +1,102 @@
+// Modal popups: messages, Yes/No questions and the file chooser.
+#include "platform/popup.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+QString from(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QMessageBox::Icon icon_for(std::string_view title)
+{
+    if (title == "Error")
+        return QMessageBox::Critical;
+    if (title == "Warning")
+        return QMessageBox::Warning;
+    return QMessageBox::Information;
+}
+
+// "*.ini" -> "settings"; names for the file kinds the program offers.
+QString kind_name(const QString &pattern)
+{
+    const QString ext = pattern.section(QLatin1Char('.'), -1).toLower();
+    if (ext == QLatin1String("ini"))
+        return QStringLiteral("settings");
+    if (ext == QLatin1String("txt"))
+        return QStringLiteral("text");
+    if (ext == QLatin1String("s19"))
+        return QStringLiteral("firmware images");
+    return ext.toUpper() + QStringLiteral(" files");
+}
+
+QString filter(const QStringList &patterns)
+{
+    QStringList names;
+    for (const QString &p : patterns)
+        if (!names.contains(kind_name(p)))
+            names << kind_name(p);
+    QString label = names.join(QStringLiteral(" or "));
+    if (!label.isEmpty())
+        label[0] = label[0].toUpper();
+    return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// "Settings (*.ini)", "Settings or text (*.ini *.txt)", "All files (*)".
+QStringList name_filters(const popup::FileChoice &choice)
+{
+    QStringList filters;
+    const QString first = from(choice.default_pattern).trimmed();
+    if (!first.isEmpty() && first != QLatin1String("*") && first != QLatin1String("*.*"))
+        filters << filter({first});
+    QStringList types;
+    for (const QString &t : from(choice.type_list).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!t.trimmed().isEmpty())
+            types << t.trimmed();
+    if (!types.isEmpty() && types != QStringList{first})
+        filters << filter(types);
+    filters << QStringLiteral("All files (*)");
+    return filters;
+}
+} // namespace
+
+namespace popup {
+void message(std::string_view title, std::string_view text)
+{
+    QMessageBox box(icon_for(title), from(title), from(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+bool confirm(std::string_view title, std::string_view text)
+{
+    QMessageBox box(QMessageBox::Question, from(title), from(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> choose_file(const FileChoice &choice)
+{
+    QFileDialog dialog(QApplication::activeWindow(), from(choice.title), from(choice.folder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(choice.saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!choice.accept_label.empty())
+        dialog.setLabelText(QFileDialog::Accept, from(choice.accept_label));
+    dialog.setNameFilters(name_filters(choice));
+    if (choice.saving) {
+        const QString suffix = from(choice.default_pattern).section(QLatin1Char('.'), -1);
+        if (!suffix.contains(QLatin1Char('*')))
+            dialog.setDefaultSuffix(suffix);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+} // namespace popup

@@ -1,0 +1,82 @@
+// State the real backend's files share: bound controls, panels, waits.
+#pragma once
+
+#include "platform/roles.h"
+#include "platform/ui.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QChart;
+class QLineSeries;
+class QMenuBar;
+class QTimer;
+class QValueAxis;
+class QWidget;
+class QWindow;
+
+namespace qtb {
+
+struct Graph {
+    QChart *chart = nullptr;
+    QValueAxis *x = nullptr;
+    QValueAxis *y = nullptr;
+    // Curves are kept between redraws and refilled: replacing the series
+    // themselves makes the chart lay itself out again, which costs far more
+    // than the points.
+    std::vector<QLineSeries *> curves;
+    std::size_t shown = 0;    // curves plotted since the last clear
+    double scaled_for = -1.0; // highest value the vertical scale was last fitted to
+};
+
+struct Control {
+    Ctrl ctrl;                 // from the role table, so its name outlives every caller
+    QWidget *widget = nullptr; // nullptr until its panel is loaded
+    ControlCallback callback = nullptr;
+    QTimer *timer = nullptr; // timer placeholders
+    std::unique_ptr<Graph> graph;
+    int value_base = 0;  // choices
+    int loose_value = 0; // a choice value that matches no item
+    double number = 0.0; // number displays: the last value shown
+    QString number_text; //   and the text it was shown as
+    std::uint32_t color = 0;
+    bool colored = false;
+    bool highlight = false;
+};
+
+struct BoundItem {
+    Item item;
+    QAction *action = nullptr;
+    MenuCallback callback = nullptr;
+};
+
+// Lookups; an unknown role prints one line on stderr and gives nullptr.
+Control *control(const Ctrl &c);
+BoundItem *bound_item(const Item &i);
+QWidget *panel(Panel p);
+QMenuBar *bar(Bar b);
+Panel panel_of_window(const QWindow *window);
+Panel panel_of_widget(const QWidget *widget);
+Panel panel_of_bar(Bar b);
+
+// Wiring done while a panel loads.
+void connect_commit(Control &c);
+void make_graph(Control &c);
+void make_timer(Control &c);
+void install_event_filter();
+void apply_cursor();
+
+// Runs the event loop without user input until `deadline` (clk::now() seconds)
+// or until `done` says so; the window keeps painting, timers and serial
+// notifiers keep running. wake_waits() makes running waits check `done` again.
+void wait_until(double deadline, const std::function<bool()> &done = {});
+void wake_waits();
+
+// One line on stderr, prefixed with the program's name.
+void complain(const std::string &line);
+} // namespace qtb

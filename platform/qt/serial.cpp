@@ -1,0 +1,323 @@
+// Serial ports COMn on termios devices: raw 9600 8N1, received bytes queued as
+// they arrive, reads bounded by the port's time-out.
+#include "platform/serial.h"
+#include "platform/clock.h"
+#include "platform/dispatch.h"
+#include "platform/ports.h"
+#include "platform/qt/qt_internal.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+constexpr int first_port = 1;
+constexpr int last_port = 4;
+constexpr std::size_t queue_size = 512;
+// A write that makes no progress for this long gives up (a device that never drains).
+constexpr int write_stall_ms = 2000;
+
+struct Port {
+    int fd = -1;
+    QSocketNotifier *notifier = nullptr;
+    std::array<std::uint8_t, queue_size> queue{};
+    std::size_t head = 0;
+    std::size_t size = 0;
+    double timeout = 10.0;
+    serial::BellCallback bell = nullptr;
+    std::string failure;
+};
+
+std::array<Port, last_port + 1> port_table;
+
+Port *port_at(int n)
+{
+    return n >= first_port && n <= last_port ? &port_table[std::size_t(n)] : nullptr;
+}
+
+Port *open_port(int n)
+{
+    Port *p = port_at(n);
+    return p && p->fd >= 0 ? p : nullptr;
+}
+
+int pop(Port &p)
+{
+    const std::uint8_t byte = p.queue[p.head];
+    p.head = (p.head + 1) % queue_size;
+    --p.size;
+    return byte;
+}
+
+bool hung_up(int fd)
+{
+    pollfd state{fd, POLLIN, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+// Takes every byte the device holds into the queue (bytes beyond its size are
+// dropped), then hands each bell byte to the callback gate.
+void fill(Port &p)
+{
+    if (p.fd < 0)
+        return;
+    int bells = 0;
+    std::uint8_t buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+        if (n > 0) {
+            for (ssize_t i = 0; i < n; ++i) {
+                if (p.size < queue_size) {
+                    p.queue[(p.head + p.size) % queue_size] = buffer[i];
+                    ++p.size;
+                }
+                if (buffer[i] == 0x07 && p.bell)
+                    ++bells;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n == 0 && !hung_up(p.fd))
+            break;
+        // The device went away (or hung up): stop watching it, or the notifier
+        // would fire for ever. Reads then time out.
+        if (p.notifier)
+            p.notifier->setEnabled(false);
+        break;
+    }
+    if (p.size > 0)
+        qtb::wake_waits();
+    // The watch may be removed by the very callback a bell runs.
+    for (int i = 0; i < bells && p.bell; ++i)
+        dispatch::notify(p.bell);
+}
+
+bool awaited(const Port &p) { return p.fd < 0 || p.size > 0; }
+
+void wait_for_byte(Port &p, double deadline)
+{
+    qtb::wait_until(deadline, [&p] {
+        fill(p);
+        return awaited(p);
+    });
+}
+
+// The group that may open the device, for the permission hint.
+std::string group_of(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    const group *g = ::getgrgid(info.st_gid);
+    return g && g->gr_name ? g->gr_name : std::string();
+}
+
+std::string open_error(int port, int error, const std::string &path)
+{
+    using ports::OpenError;
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return ports::open_error_text(port, path, OpenError::no_device);
+    case EACCES:
+    case EPERM: {
+        // A device owned by root's own group says nothing useful.
+        std::string group = group_of(path);
+        if (group == "root")
+            group.clear();
+        return ports::open_error_text(port, path, OpenError::permission, group);
+    }
+    case EBUSY:
+    case EWOULDBLOCK:
+        return ports::open_error_text(port, path, OpenError::busy);
+    default:
+        return ports::open_error_text(port, path, OpenError::other, std::strerror(error));
+    }
+}
+
+// Raw bytes at 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control.
+bool configure(int fd)
+{
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0)
+        return false;
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+    // With VMIN 1 an empty non-blocking read says EAGAIN; 0 then means hang-up.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, B9600);
+    ::cfsetospeed(&tio, B9600);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+        return false;
+    ::tcflush(fd, TCIOFLUSH);
+    return true;
+}
+
+void fail(Port &p, int fd, std::string why)
+{
+    if (fd >= 0)
+        ::close(fd);
+    p.failure = std::move(why);
+}
+} // namespace
+
+namespace serial {
+std::string device_path(int port)
+{
+    if (port < first_port || port > last_port)
+        return {};
+    return ports::lookup(port).device;
+}
+
+void open(int port)
+{
+    Port *p = port_at(port);
+    if (!p)
+        return;
+    close(port);
+    p->failure.clear();
+    const std::string path = device_path(port);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(*p, fd, open_error(port, errno, path));
+    if (!::isatty(fd))
+        return fail(*p, fd, ports::open_error_text(port, path, ports::OpenError::not_serial));
+    // Another program that follows the same convention holds the lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(*p, fd, open_error(port, errno, path));
+    if (!configure(fd))
+        return fail(*p, fd, open_error(port, errno, path));
+    p->fd = fd;
+    p->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(p->notifier, &QSocketNotifier::activated, p->notifier, [p] { fill(*p); });
+}
+
+void set_timeout(int port, double seconds)
+{
+    if (Port *p = port_at(port))
+        p->timeout = seconds > 0 ? seconds : 0.0;
+}
+
+void flush_input(int port)
+{
+    Port *p = open_port(port);
+    if (!p)
+        return;
+    ::tcflush(p->fd, TCIFLUSH);
+    p->head = 0;
+    p->size = 0;
+}
+
+void write(int port, const char *data, int count)
+{
+    Port *p = open_port(port);
+    if (!p || !data || count <= 0)
+        return;
+    int done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(p->fd, data + done, std::size_t(count - done));
+        if (n > 0) {
+            done += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{p->fd, POLLOUT, 0};
+            if (::poll(&ready, 1, write_stall_ms) > 0 && !(ready.revents & (POLLERR | POLLHUP)))
+                continue;
+        }
+        // A device that stopped taking bytes: the rest is dropped, and the
+        // missing answer shows the failure.
+        return;
+    }
+}
+
+void write_byte(int port, std::uint8_t byte)
+{
+    const char c = static_cast<char>(byte);
+    write(port, &c, 1);
+}
+
+int read_byte(int port)
+{
+    Port *p = open_port(port);
+    if (!p)
+        return -1;
+    fill(*p);
+    if (p->size == 0)
+        wait_for_byte(*p, clk::now() + p->timeout);
+    if (p->fd < 0 || p->size == 0)
+        return -1;
+    return pop(*p);
+}
+
+int read(int port, char *buffer, int count)
+{
+    Port *p = open_port(port);
+    if (!p)
+        return -1;
+    if (!buffer || count <= 0)
+        return 0;
+    const double deadline = clk::now() + p->timeout;
+    int got = 0;
+    for (;;) {
+        fill(*p);
+        while (got < count && p->size > 0)
+            buffer[got++] = static_cast<char>(pop(*p));
+        if (got == count || p->fd < 0 || clk::now() >= deadline)
+            return got;
+        wait_for_byte(*p, deadline);
+    }
+}
+
+void close(int port)
+{
+    Port *p = port_at(port);
+    if (!p || p->fd < 0)
+        return;
+    // The notifier may be the one whose bell callback is closing the port.
+    p->notifier->setEnabled(false);
+    p->notifier->disconnect();
+    p->notifier->deleteLater();
+    p->notifier = nullptr;
+    ::close(p->fd);
+    p->fd = -1;
+    p->head = 0;
+    p->size = 0;
+    p->bell = nullptr;
+}
+
+bool is_open(int port) { return open_port(port) != nullptr; }
+
+void watch_bell(int port, BellCallback cb)
+{
+    if (Port *p = port_at(port))
+        p->bell = cb;
+}
+
+void unwatch_bell(int port) { watch_bell(port, nullptr); }
+
+std::string open_failure(int port)
+{
+    if (!port_at(port))
+        return "no such port COM" + std::to_string(port);
+    return port_table[std::size_t(port)].failure;
+}
+} // namespace serial

@@ -1,0 +1,192 @@
+// Document and help launcher: existence check, what is started, and its messages.
+#include "tests/support/fixture.h"
+
+#include "help/help.h"
+#include "platform/headless/headless.h"
+#include "platform/ui.h"
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+const char *const missing_text =
+    "Cannot find this file.\nInstall it in the same directory as Gyrovan software.";
+
+std::string in_program_dir(const std::string &name) { return headless::program_dir() + "/" + name; }
+
+void create(const std::string &full_path) { std::ofstream(full_path) << "x"; }
+
+class Launcher : public GyrovanTest {
+  protected:
+    // Only what the viewer was asked to open counts here.
+    static void expect_opened(const std::string &full_path)
+    {
+        ASSERT_EQ(headless::launches().size(), 1U);
+        EXPECT_EQ(headless::launches()[0].program, "xdg-open");
+        EXPECT_EQ(headless::launches()[0].args, std::vector<std::string>{full_path});
+        EXPECT_TRUE(headless::popups().empty());
+        EXPECT_STREQ(path, full_path.c_str());
+    }
+
+    static void expect_missing(const std::string &name)
+    {
+        EXPECT_TRUE(headless::launches().empty());
+        ASSERT_EQ(headless::popups().size(), 1U);
+        EXPECT_EQ(headless::popups()[0].kind, headless::Popup::message);
+        EXPECT_EQ(headless::popups()[0].title, name);
+        EXPECT_EQ(headless::popups()[0].text, missing_text);
+        EXPECT_STREQ(path, in_program_dir(name).c_str());
+        // looking for it must not have created it
+        EXPECT_FALSE(std::filesystem::exists(in_program_dir(name)));
+    }
+};
+
+// The selector's values and the documents they name.
+struct DocumentCase {
+    int selector;
+    std::string file;
+};
+
+void PrintTo(const DocumentCase &d, std::ostream *os) { *os << d.selector << " " << d.file; }
+
+class LauncherDocument : public Launcher, public ::testing::WithParamInterface<DocumentCase> {};
+
+TEST_P(LauncherDocument, OpensThePresentFileWithItsFullPath)
+{
+    create(in_program_dir(GetParam().file));
+    headless::control(ctl::document_selector).value = GetParam().selector;
+
+    ASSERT_TRUE(headless::fire(ctl::show_document));
+
+    EXPECT_EQ(document, GetParam().selector);
+    expect_opened(in_program_dir(GetParam().file));
+}
+
+TEST_P(LauncherDocument, MissingFileShowsItsBareNameAndStartsNothing)
+{
+    headless::control(ctl::document_selector).value = GetParam().selector;
+
+    ASSERT_TRUE(headless::fire(ctl::show_document));
+
+    expect_missing(GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LauncherDocument,
+    ::testing::Values(DocumentCase{0, "KD210.pdf"}, DocumentCase{1, "KD210R.pdf"},
+                      DocumentCase{2, "KT501.pdf"}, DocumentCase{3, "KT502.pdf"},
+                      DocumentCase{4, "AN210eval.pdf"}, DocumentCase{5, "AN502eval.pdf"}),
+    [](const auto &info) {
+        const std::string &file = info.param.file;
+        return file.substr(0, file.find('.'));
+    });
+
+TEST_F(Launcher, SelectorOutOfRangeDoesNothing)
+{
+    std::strcpy(path, "untouched");
+    for (int value : {-1, 6, 100}) {
+        headless::control(ctl::document_selector).value = value;
+        ASSERT_TRUE(headless::fire(ctl::show_document));
+        EXPECT_EQ(document, value);
+    }
+    EXPECT_TRUE(headless::launches().empty());
+    EXPECT_TRUE(headless::popups().empty());
+    EXPECT_STREQ(path, "untouched");
+}
+
+struct HelpCase {
+    Ctrl control;
+};
+void PrintTo(const HelpCase &h, std::ostream *os) { *os << h.control.name; }
+
+class LauncherHelp : public Launcher, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(LauncherHelp, OpensTheHelpFile)
+{
+    create(in_program_dir("Gyrovan.chm"));
+    ASSERT_TRUE(headless::fire(GetParam().control));
+    expect_opened(in_program_dir("Gyrovan.chm"));
+}
+
+TEST_P(LauncherHelp, MissingHelpFileShowsItsName)
+{
+    ASSERT_TRUE(headless::fire(GetParam().control));
+    expect_missing("Gyrovan.chm");
+}
+
+TEST_P(LauncherHelp, IgnoresEventsOtherThanCommit)
+{
+    create(in_program_dir("Gyrovan.chm"));
+    headless::fire(GetParam().control, Event::other);
+    EXPECT_TRUE(headless::launches().empty());
+    EXPECT_TRUE(headless::popups().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachControl, LauncherHelp,
+                         ::testing::Values(HelpCase{ctl::help_beginning},
+                                           HelpCase{ctl::help_speed_and_index},
+                                           HelpCase{ctl::help_dc_running}),
+                         [](const auto &info) { return std::string(info.param.control.name); });
+
+// Blanks and quotes in the path must reach the viewer as one unchanged argument.
+TEST_F(Launcher, PathWithBlanksAndQuotesIsPassedWhole)
+{
+    const std::string name = "my docs/it's a \"KT\" & copy.pdf";
+    std::filesystem::create_directory(in_program_dir("my docs"));
+    create(in_program_dir(name));
+
+    launch_file(name.c_str());
+
+    expect_opened(in_program_dir(name));
+}
+
+TEST_F(Launcher, ViewerThatCannotStartShowsTheViewerMessage)
+{
+    create(in_program_dir("KT502.pdf"));
+    headless::fail_launches(true);
+
+    launch_file("KT502.pdf");
+
+    ASSERT_EQ(headless::launches().size(), 1U);
+    ASSERT_EQ(headless::popups().size(), 1U);
+    EXPECT_EQ(headless::popups()[0].title, "Error");
+    EXPECT_EQ(headless::popups()[0].text, "Cannot find file viewer.  Pls install viewer");
+}
+
+TEST_F(Launcher, WebStartsTheBatchFileAndNeverShowsAMessage)
+{
+    const std::string bat = in_program_dir("web.bat");
+    std::snprintf(web_bat_path, sizeof web_bat_path, "%s", bat.c_str());
+
+    // missing file, then a launch that fails: both silent
+    ASSERT_TRUE(headless::fire(ctl::web));
+    headless::fail_launches(true);
+    ASSERT_TRUE(headless::fire(ctl::web));
+    headless::fire(ctl::web, Event::other);
+
+    ASSERT_EQ(headless::launches().size(), 2U);
+    for (const headless::Launch &l : headless::launches()) {
+        EXPECT_EQ(l.program, bat);
+        EXPECT_TRUE(l.args.empty());
+    }
+    EXPECT_TRUE(headless::popups().empty());
+}
+
+TEST_F(Launcher, DocumentationItemOnEveryBarShowsThePanelAndCloseHidesIt)
+{
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc}) {
+        ASSERT_TRUE(headless::select(item::devices_menu(bar)));
+        EXPECT_TRUE(headless::panel_visible(Panel::documentation));
+        ASSERT_TRUE(headless::fire(ctl::close_documentation));
+        EXPECT_FALSE(headless::panel_visible(Panel::documentation));
+    }
+}
+} // namespace
