@@ -62,6 +62,17 @@ void BoardProcess::reopen()
     open_port();
 }
 
+void BoardProcess::signal(int sig) { ASSERT_EQ(::kill(pid_, sig), 0); }
+
+bool BoardProcess::hung_up(int timeout_ms)
+{
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0 || !(p.revents & POLLHUP))
+        return false;
+    char byte = 0;
+    return read(fd_, &byte, 1) <= 0;
+}
+
 int BoardProcess::stop(int sig)
 {
     const int status = child::stop(pid_, sig);

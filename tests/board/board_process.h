@@ -20,6 +20,11 @@ class BoardProcess : public ::testing::Test {
     int stop(int sig = SIGTERM);
     // Closes the port and opens it again, as a program would.
     void reopen();
+    // Sends `sig` to the running simulator.
+    void signal(int sig);
+    // Whether the open port has hung up: poll() reports POLLHUP and a read
+    // brings nothing.
+    bool hung_up(int timeout_ms = 5000);
 
     // Sends the bytes of `line` and a CR.
     void send(const std::string &line);

@@ -127,15 +127,30 @@ TEST(BoardOptions, HelpListsEveryOptionAndBadOnesAreRefused)
 {
     auto [rc, help] = run_board("--help");
     EXPECT_EQ(rc, 0);
-    for (const char *name :
-         {"--link", "--baud", "--log", "--state", "--image-out", "--revision ", "--revision-silent",
-          "--revision-after-download", "--silent", "--fail-after", "--wrong-byte", "--bell-delay",
-          "--late-bell", "--lose-bell", "--bell-storm", "--loader-fail-after", "--loader-ack-delay",
-          "--help"})
+    for (const char *name : {"--link",
+                             "--baud",
+                             "--log",
+                             "--state",
+                             "--image-out",
+                             "--revision ",
+                             "--revision-silent",
+                             "--revision-after-download",
+                             "--silent",
+                             "--fail-after",
+                             "--wrong-byte",
+                             "--bell-delay",
+                             "--late-bell",
+                             "--lose-bell",
+                             "--bell-storm",
+                             "--loader-fail-after",
+                             "--loader-ack-delay",
+                             "--unplug-after",
+                             "--replug-after",
+                             "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 
-    for (const char *bad :
-         {"--bogus", "--baud x", "--fail-after -1", "--bell-storm 0", "extra", "--lose-bell"})
+    for (const char *bad : {"--bogus", "--baud x", "--fail-after -1", "--bell-storm 0", "extra",
+                            "--lose-bell", "--unplug-after x", "--replug-after -5"})
         EXPECT_EQ(run_board(bad).first, 2) << bad;
 }
 

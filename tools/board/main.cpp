@@ -3,6 +3,7 @@
 #include "link.h"
 #include "options.h"
 #include "pacing.h"
+#include "plug.h"
 #include "state.h"
 
 #include <algorithm>
@@ -42,12 +43,13 @@ bool install_signals()
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGUSR1, &sa, nullptr);
+    sigaction(SIGUSR2, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 
 // Handles pending signals; false once the board should shut down.
-bool take_signals(const Sim &sim)
+bool take_signals(const Sim &sim, Plug &plug)
 {
     char sigs[16];
     bool keep_going = true;
@@ -58,6 +60,8 @@ bool take_signals(const Sim &sim)
                 std::string text = format_state(sim.board);
                 std::fputs(text.c_str(), stderr);
                 std::fflush(stderr);
+            } else if (sigs[i] == SIGUSR2) {
+                plug_toggle(plug);
             } else {
                 keep_going = false;
             }
@@ -108,37 +112,48 @@ bool flush_due(Sim &sim, Link &link, double now, bool &blocked)
 // Milliseconds until the next thing to do. While the terminal is full the
 // bytes to send wait for POLLOUT instead. Capped so the loop checks in now
 // and then.
-int poll_timeout(const Sim &sim, double now, bool tx_blocked)
+int poll_timeout(const Sim &sim, const Plug &plug, double now, bool tx_blocked)
 {
     double next = std::min(pacer_next_rx(sim.pacer), schedule_next(sim.schedule));
     if (!tx_blocked)
         next = std::min(next, pacer_next_tx(sim.pacer));
-    double ms = std::ceil((next - now) * 1000.0);
-    return static_cast<int>(std::clamp(ms, 0.0, 1000.0));
+    double ms = std::clamp(std::ceil((next - now) * 1000.0), 0.0, 1000.0);
+    const int plug_ms = plug_timeout_ms(plug, now);
+    if (plug_ms >= 0)
+        ms = std::min(ms, static_cast<double>(plug_ms));
+    return static_cast<int>(ms);
 }
 
 int run(Sim &sim, Link &link)
 {
+    Plug plug;
     for (;;) {
         double now = clock_now();
         run_due(sim, now);
+        plug_count_lines(plug, sim, now);
+        std::string error;
+        if (!plug_step(plug, sim, link, now, error)) {
+            std::fprintf(stderr, "gyrovan-board: %s\n", error.c_str());
+            return 1;
+        }
         bool blocked = false;
-        if (!flush_due(sim, link, now, blocked)) {
+        if (plug.plugged && !flush_due(sim, link, now, blocked)) {
             std::perror("gyrovan-board: write");
             return 1;
         }
         bool rx_room = sim.pacer.rx.size() < rx_window;
-        pollfd fds[2] = {{signal_pipe[0], POLLIN, 0}, {link.master, 0, 0}};
+        // Unplugged, there is no terminal to watch: poll() skips a negative fd.
+        pollfd fds[2] = {{signal_pipe[0], POLLIN, 0}, {plug.plugged ? link.master : -1, 0, 0}};
         if (rx_room)
             fds[1].events |= POLLIN;
         if (blocked)
             fds[1].events |= POLLOUT;
-        int timeout = poll_timeout(sim, now, blocked);
+        int timeout = poll_timeout(sim, plug, now, blocked);
         if (poll(fds, 2, timeout) < 0 && errno != EINTR) {
             std::perror("gyrovan-board: poll");
             return 1;
         }
-        if (fds[0].revents & POLLIN && !take_signals(sim))
+        if (fds[0].revents & POLLIN && !take_signals(sim, plug))
             return 0;
         if (!(fds[1].revents & POLLIN))
             continue;

@@ -26,6 +26,8 @@ enum OptionId {
     o_bell_storm,
     o_loader_fail_after,
     o_loader_ack_delay,
+    o_unplug_after,
+    o_replug_after,
     o_help,
 };
 
@@ -47,6 +49,8 @@ const option long_options[] = {
     {"bell-storm", required_argument, nullptr, o_bell_storm},
     {"loader-fail-after", required_argument, nullptr, o_loader_fail_after},
     {"loader-ack-delay", required_argument, nullptr, o_loader_ack_delay},
+    {"unplug-after", required_argument, nullptr, o_unplug_after},
+    {"replug-after", required_argument, nullptr, o_replug_after},
     {"help", no_argument, nullptr, o_help},
     {nullptr, 0, nullptr, 0},
 };
@@ -138,6 +142,12 @@ ParseResult parse_options(int argc, char **argv, Options &opt, std::string &erro
         case o_loader_ack_delay:
             ok = parse_ms(optarg, opt.loader_ack_delay_ms);
             break;
+        case o_unplug_after:
+            ok = parse_count(optarg, 0, opt.unplug_after);
+            break;
+        case o_replug_after:
+            ok = parse_ms(optarg, opt.replug_after_ms);
+            break;
         case o_help:
             return ParseResult::help;
         case ':':
@@ -166,7 +176,7 @@ std::string usage_text(const char *program)
     text += R"( [options]
 Acts as the motor-control board on a pseudo-terminal and prints the
 terminal's device path on stdout. Ends on SIGINT or SIGTERM; SIGUSR1 prints
-the board's state on stderr.
+the board's state on stderr; SIGUSR2 unplugs the link, or plugs it back in.
 
 Link:
   --link PATH                 make PATH a symlink to the terminal device
@@ -194,6 +204,9 @@ Bell (0x07 after "m N"):
 Loader (after "ud"):
   --loader-fail-after N       acknowledge no image line after the first N
   --loader-ack-delay MS       send each image line's acknowledgement MS late
+Unplugging (the board keeps its state; the link hangs up and goes away):
+  --unplug-after N            hang up after N lines and remove the link
+  --replug-after MS           make the link again MS after an unplug
 Other:
   --help                      show this text
 )";

@@ -20,6 +20,9 @@ struct Options {
 
     long baud = 9600; // 0: no pacing
 
+    long unplug_after = -1;      // -1: never
+    double replug_after_ms = -1; // -1: stay unplugged until SIGUSR2
+
     double bell_delay_ms = -1; // -1: from the motion model
     double late_bell_ms = 0;
     long lose_bell = 0; // 0: none
