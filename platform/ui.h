@@ -15,6 +15,8 @@ enum class Event { commit, timer_tick, key_press, other };
 using ControlCallback = int (*)(Event event);
 using MenuCallback = void (*)(Panel panel); // the panel that carries the bar
 using KeyCallback = int (*)(Event event, int key);
+// The key value of Ctrl+Shift+D, the stepper panel's debug reveal key.
+inline constexpr int DEBUG_REVEAL_KEY = 0x20800;
 
 enum class Pointer { ordinary, pointing_hand };
 
@@ -26,6 +28,9 @@ bool load_panel(Panel p);
 bool load_bar(Bar b);
 // The main callback sees pointer movement over the panels (never idle spins).
 void install_main_callback(ControlCallback cb);
+// The orderly exit, run when the main window is closed or on SIGINT and
+// SIGTERM; the shell hands it in at start.
+void install_exit_callback(void (*fn)());
 
 // Callbacks are bound once at start, before the event loop runs.
 void bind(const Ctrl &c, ControlCallback cb);

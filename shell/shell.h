@@ -2,12 +2,11 @@
 #pragma once
 
 #include "platform/ui.h"
+#include "platform/version.h"
 
 #include <cstdint>
 #include <string>
 
-// version text shown on the main and about panels
-inline constexpr const char *VERSION_TEXT = "2.0";
 extern char path[1000];
 
 // start-up and exit; run_program returns the process's exit status
@@ -42,7 +41,6 @@ void check_port_menu(int port);
 void expert_mode(Panel panel);
 void demo(Panel panel);
 int ignore_KR4(Event event);
-inline constexpr int DEBUG_REVEAL_KEY = 0x20800;
 int debug(Event event, int key);
 int MainCallBack(Event event);
 void about(Panel panel);

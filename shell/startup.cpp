@@ -65,6 +65,7 @@ int run_program()
         if (!ui::load_panel(p))
             return -1;
     ui::install_main_callback(MainCallBack);
+    ui::install_exit_callback(exit_Gyrovan);
     ui::set_text(ctl::main_version, VERSION_TEXT);
     ui::set_text(ctl::about_version, VERSION_TEXT);
     // A missing menu bar leaves its panel without menus; the program runs on.

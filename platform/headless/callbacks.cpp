@@ -161,6 +161,8 @@ bool load_bar(Bar b)
 }
 
 void install_main_callback(ControlCallback cb) { main_cb = cb; }
+// Nothing here closes windows or catches signals, so the exit is never run.
+void install_exit_callback(void (*)()) {}
 void bind(const Ctrl &c, ControlCallback cb) { control_callbacks[key_of(c)] = cb; }
 void bind(const Item &i, MenuCallback cb) { menu_callbacks[key_of(i)] = cb; }
 void bind_keys(Panel p, KeyCallback cb) { key_callbacks[p] = cb; }

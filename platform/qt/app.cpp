@@ -3,7 +3,6 @@
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
-#include "shell/shell.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -51,7 +50,7 @@ void watch_signals()
         if (exiting)
             return;
         exiting = true;
-        dispatch::notify(exit_Gyrovan);
+        dispatch::notify(qtb::run_exit);
     });
     struct sigaction action = {};
     action.sa_handler = on_signal;

@@ -3,7 +3,6 @@
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
-#include "shell/shell.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +20,7 @@
 
 namespace {
 ControlCallback main_callback = nullptr;
+void (*exit_callback)() = nullptr;
 ControlCallback escape_callback = nullptr;
 std::array<KeyCallback, static_cast<std::size_t>(Panel::count)> key_callbacks{};
 
@@ -122,7 +122,7 @@ class PanelEvents : public QObject {
             // until the program ends. Other panels just hide.
             if (watched->isWidgetType() && watched == qtb::panel(Panel::main)) {
                 e->ignore();
-                dispatch::run([] { exit_Gyrovan(); });
+                dispatch::run(qtb::run_exit);
                 return true;
             }
             return false;
@@ -259,6 +259,14 @@ void ui::bind_escape(ControlCallback cb)
 {
     escape_callback = cb;
     qtb::install_event_filter();
+}
+
+void ui::install_exit_callback(void (*fn)()) { exit_callback = fn; }
+
+void qtb::run_exit()
+{
+    if (exit_callback)
+        exit_callback();
 }
 
 void ui::install_main_callback(ControlCallback cb)

@@ -2,7 +2,7 @@
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
-#include "shell/shell.h"
+#include "platform/version.h"
 
 #include <QAbstractButton>
 #include <QAction>

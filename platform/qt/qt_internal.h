@@ -69,6 +69,8 @@ void connect_commit(Control &c);
 void make_graph(Control &c);
 void make_timer(Control &c);
 void install_event_filter();
+// Runs the orderly exit the program handed in (nothing before it did).
+void run_exit();
 void apply_cursor();
 
 // Runs the event loop without user input until `deadline` (clk::now() seconds)

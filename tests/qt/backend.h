@@ -4,6 +4,7 @@
 
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
+#include "shell/shell.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@ inline bool load_all()
     static const bool loaded = [] {
         if (!ui::init())
             return false;
+        ui::install_exit_callback(exit_Gyrovan);
         // The download panel belongs to the main panel, so that one comes first.
         constexpr std::array<Panel, 8> order{
             Panel::stepper,     Panel::about,          Panel::main,     Panel::documentation,
