@@ -72,7 +72,7 @@ void qt_app::set_arguments(int argc, char **argv)
 bool ui::init()
 {
     if (!QCoreApplication::instance())
-        new QApplication(app_argc, app_argv);
+        qtb::start_application(app_argc, app_argv);
     QApplication::setQuitOnLastWindowClosed(false);
     // Bells kept during an exchange run from the loop, one at a time and each
     // after the input that waited meanwhile, so a click on a stop button is

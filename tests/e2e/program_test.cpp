@@ -1,5 +1,6 @@
 // The real gyrovan executable, started offscreen in a directory of its own and
-// ended by SIGTERM: start-up, settings load and save, and a missing panel file.
+// ended by SIGTERM: start-up, settings load and save, a missing panel file and
+// a missing display.
 #include "e2e.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 using e2e::lines_of;
@@ -48,6 +52,8 @@ class Program : public ::testing::Test {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             setenv("XDG_RUNTIME_DIR", dir_.path("runtime").c_str(), 1);
             setenv("GYROVAN_COM1", board_.link().c_str(), 1);
+            for (const auto &[name, value] : env_)
+                value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
             const int out = open(dir_.path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(dir_.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
@@ -93,6 +99,8 @@ class Program : public ::testing::Test {
     e2e::TempDir dir_;
     e2e::Simulator board_{dir_};
     pid_t pid_ = -1;
+    // set (or, for nullptr, removed) over the defaults above
+    std::vector<std::pair<std::string, const char *>> env_;
 };
 
 TEST_F(Program, EndsCleanlyOnSigtermLeavingSettingsAndAnEmptyLog)
@@ -144,6 +152,28 @@ TEST_F(Program, WithoutItsPanelFileEndsWithMinusOneAndNamesTheFile)
     // it ended before the log was opened and before any settings were touched
     EXPECT_FALSE(fs::exists(dir_.path("commands.log")));
     EXPECT_FALSE(fs::exists(dir_.path("Gyrovan.ini")));
+}
+
+TEST_F(Program, WithoutADisplayEndsWithMinusOneAndSaysSoInOneLine)
+{
+    // no display at all, a display nobody serves, a platform that does not exist
+    const std::vector<std::vector<std::pair<std::string, const char *>>> cases = {
+        {{"QT_QPA_PLATFORM", nullptr}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}},
+        {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4711"}},
+        {{"QT_QPA_PLATFORM", "no-such-platform"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.front().second ? c.front().second : "unset");
+        env_ = c;
+        start();
+        EXPECT_EQ(status(), 255);
+        const auto said = lines_of(dir_.path("stderr"));
+        ASSERT_EQ(said.size(), 1u) << read_file(dir_.path("stderr"));
+        EXPECT_NE(said[0].find("DISPLAY"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("QT_QPA_PLATFORM"), std::string::npos) << said[0];
+        EXPECT_FALSE(fs::exists(dir_.path("commands.log")));
+        EXPECT_FALSE(fs::exists(dir_.path("Gyrovan.ini")));
+    }
 }
 
 } // namespace
