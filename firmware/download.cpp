@@ -15,14 +15,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 char firmware_path[1000];
 std::int32_t firmware_FileSize;
@@ -42,6 +37,10 @@ constexpr int progress_steps = 50;
 
 constexpr int cr = 13;
 constexpr int lf = 10;
+constexpr int ctrl_z = 0x1A;
+// Far more S-record text than the board can hold: such a file is refused by
+// its size before it is read.
+constexpr std::size_t largest_image = 1 << 20;
 
 enum Result { completed = 0, aborted = 1, not_acknowledged = 2, image_missing = 3 };
 
@@ -74,10 +73,17 @@ bool resolve(char (&buffer)[1000], std::string_view name)
 }
 
 // The image is a text file: a CR LF pair reads as one LF, a lone CR stays.
-// EOF at the end.
+// EOF at the end, and for a Ctrl-Z that closes the file.
 int next_text_byte(std::FILE *image)
 {
     int c = std::getc(image);
+    if (c == ctrl_z) {
+        const int after = std::getc(image);
+        if (after == EOF)
+            return EOF;
+        std::ungetc(after, image);
+        return c;
+    }
     if (c != '\r')
         return c;
     int after = std::getc(image);
@@ -95,13 +101,8 @@ bool image_fit_to_send()
 {
     if (!resolve(firmware_path, image_name))
         return false;
-    std::ifstream in(firmware_path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    return srecord_check(bytes).verdict == SrecordVerdict::valid;
+    const auto bytes = files::read_regular(firmware_path, largest_image);
+    return bytes && srecord_check(*bytes).verdict == SrecordVerdict::valid;
 }
 
 // The byte loop. Each line end goes out as one CR and is acknowledged; a CR
@@ -164,20 +165,26 @@ int send_image(std::FILE *image)
 
 // The log holds what the last transfer sent; one that sent nothing leaves the
 // previous transfer's bytes to be written again.
-void write_log()
+// Empty when it was written, else why not.
+std::string write_log()
 {
     if (!resolve(firmware_log_path, log_name))
-        return;
+        return std::string(log_name) + " not written: the program directory's path is too long";
     std::size_t stored = static_cast<std::size_t>(std::max<std::int32_t>(firmware_FileSize, 0));
     stored = std::min(stored, firmware_log_array.size());
-    files::replace_contents(firmware_log_path, std::string_view(firmware_log_array.data(), stored));
+    std::string why;
+    if (!files::replace_own_file(firmware_log_path,
+                                 std::string_view(firmware_log_array.data(), stored), &why))
+        return std::string(log_name) + " not written: " + why;
+    return {};
 }
 
 void finish(int result)
 {
-    write_log();
+    // A log that did not land is said under the outcome, never left unsaid.
+    const std::string log_failure = write_log();
     const Outcome &o = outcomes[static_cast<std::size_t>(result)];
-    popup::message(o.title, o.text);
+    popup::message(o.title, o.text, log_failure);
     ui::set_wait_cursor(false);
     ui::hide_panel(Panel::download);
     ui::set_int(ctl::progress_bar, 0);
@@ -227,21 +234,19 @@ int DownLoad_proc()
 
     if (firmware_path[0] == '\0')
         return image_missing;
-    File image(std::fopen(firmware_path, "rb"), std::fclose);
-    if (!image)
+    // Read once, whole, and sent from memory: only a regular file of
+    // bounded size, never a FIFO or device that could block the transfer.
+    auto bytes = files::read_regular(firmware_path, largest_image);
+    // An empty image has nothing to load; reporting it as a completed
+    // download would hide that the board got no firmware.
+    if (!bytes || bytes->empty())
         return image_missing;
-
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(firmware_path, ec);
-    if (ec || size > static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max() - 2)) {
+    File image(fmemopen(bytes->data(), bytes->size(), "rb"), std::fclose);
+    if (!image) {
         popup::message("Error", "Open File ERROR");
         return image_missing;
     }
-    // An empty image has nothing to load; reporting it as a completed
-    // download would hide that the board got no firmware.
-    if (size == 0)
-        return image_missing;
-    firmware_FileSize = static_cast<std::int32_t>(size);
+    firmware_FileSize = static_cast<std::int32_t>(bytes->size());
 
     dispatch::begin_poll();
     int result = send_image(image.get());

@@ -4,6 +4,8 @@
 #include <cstddef>
 
 namespace {
+constexpr char ctrl_z = 0x1A;
+
 int hex_value(char c)
 {
     if (c >= '0' && c <= '9')
@@ -77,21 +79,32 @@ SrecordCheck srecord_check(std::string_view image)
 {
     if (image.empty())
         return {SrecordVerdict::empty, 0};
+    // The end-of-file mark of old editors is not part of the image.
+    if (image.back() == ctrl_z)
+        image.remove_suffix(1);
     int line = 0;
     bool any_record = false;
+    // The transfer ends at the first blank line after the first line: nothing
+    // after it would reach the board.
+    int end_line = 0;
     std::size_t at = 0;
     while (at < image.size()) {
         ++line;
-        std::size_t end = image.find('\n', at);
+        std::size_t end = image.find_first_of("\r\n", at);
         if (end == std::string_view::npos)
             end = image.size();
         std::string_view text = image.substr(at, end - at);
+        // A line ends with LF, CR LF or a lone CR, as the transfer reads it.
         at = end + 1;
-        // one CR before the LF belongs to the line end
-        if (!text.empty() && text.back() == '\r' && end < image.size())
-            text.remove_suffix(1);
-        if (text.empty())
+        if (end + 1 < image.size() && image[end] == '\r' && image[end + 1] == '\n')
+            ++at;
+        if (text.empty()) {
+            if (line > 1 && end_line == 0)
+                end_line = line;
             continue;
+        }
+        if (end_line != 0)
+            return {SrecordVerdict::after_blank_line, line};
         SrecordVerdict v = check_record(text);
         if (v != SrecordVerdict::valid)
             return {v, line};
@@ -125,6 +138,8 @@ const char *srecord_verdict_name(SrecordVerdict v)
         return "count_mismatch";
     case SrecordVerdict::bad_checksum:
         return "bad_checksum";
+    case SrecordVerdict::after_blank_line:
+        return "after_blank_line";
     }
     return "?";
 }

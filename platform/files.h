@@ -1,6 +1,8 @@
 // Files with fixed names live in the program's directory.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,7 +12,31 @@ std::string full_path(std::string_view file_name);
 // Whether files can be created in the program's directory (an install under
 // /usr cannot keep its settings and logs there).
 bool program_dir_writable();
-// Replaces a file's whole content through a temporary file renamed over it,
-// so a failed write leaves the old content in place. False on failure.
-bool replace_contents(const std::string &path, std::string_view contents);
+
+// The rest is shared by both backends (platform/file_io.cpp).
+
+// A whole regular file of at most `limit` bytes. Nothing when it is missing,
+// is no regular file (a FIFO or device is never waited on), is larger than
+// the limit or cannot be read; `why` then says which.
+std::optional<std::string> read_regular(const std::string &path, std::size_t limit,
+                                        std::string *why = nullptr);
+// Replaces a file's whole content through a temporary file beside it, written,
+// synced and renamed over it: any failure leaves the old content in place and
+// no temporary file behind. A symlink to a regular file is followed (its target
+// is replaced); one to anything else, or a target that is not a regular file
+// or is write-protected, is refused. False on failure, with the reason in `why`.
+bool replace_contents(const std::string &path, std::string_view contents,
+                      std::string *why = nullptr);
+// The same for a file the program owns (a log): a symlink there is replaced
+// itself and never followed.
+bool replace_own_file(const std::string &path, std::string_view contents,
+                      std::string *why = nullptr);
+
+// Opens a log the program owns for reading and writing without following a
+// symlink and without waiting on a FIFO; only a regular file is kept. It is
+// not emptied here (the caller locks it first). -1 on failure, with `why`.
+int open_own_log(const std::string &path, std::string *why = nullptr);
+// Takes a write lock on the whole of `fd` for this process: 0 when taken, the
+// process id of the holder when another process has it, -1 on other failures.
+long lock_for_this_process(int fd);
 } // namespace files

@@ -6,7 +6,8 @@
 #include <string_view>
 
 namespace popup {
-void message(std::string_view title, std::string_view text);
+// `detail`, when given, is shown under the text (the reason behind a failure).
+void message(std::string_view title, std::string_view text, std::string_view detail = {});
 bool confirm(std::string_view title, std::string_view text); // true for Yes
 
 struct FileChoice {

@@ -11,7 +11,6 @@
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -25,10 +24,12 @@ constexpr const char *default_settings_file = "Default_Gyrovan.ini";
 // and a device picked in the chooser must not be read forever.
 constexpr std::size_t largest_file = 1 << 20;
 
-void show_read_only()
+// Every failed save says the same; the reason, when known, comes under it.
+void show_read_only(const std::string &reason = {})
 {
     popup::message("Error",
-                   "This file exists with Read Only attributes\nPlease use a different file name");
+                   "This file exists with Read Only attributes\nPlease use a different file name",
+                   reason);
 }
 
 // `path` names the file of the next load or save. A name it cannot hold
@@ -39,29 +40,6 @@ bool set_path(const std::string &full_path)
         return false;
     std::memcpy(path, full_path.c_str(), full_path.size() + 1);
     return true;
-}
-
-// The whole file, or nothing when it is missing, unreadable or too large.
-std::optional<std::string> read_file(const char *name)
-{
-    std::FILE *file = std::fopen(name, "rb");
-    if (file == nullptr)
-        return std::nullopt;
-    std::string text;
-    char chunk[4096];
-    bool too_large = false;
-    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) {
-        text.append(chunk, got);
-        if (text.size() > largest_file) {
-            too_large = true;
-            break;
-        }
-    }
-    const bool failed = too_large || std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-        return std::nullopt;
-    return text;
 }
 
 // Setting a control here runs none of its callbacks and sends nothing.
@@ -103,7 +81,8 @@ void load_file()
 
     // A file that cannot be read whole leaves even double_array as it was,
     // so an earlier record's marker is never judged again.
-    const auto text = read_file(path);
+    // Only a regular file is read: a FIFO or device is never waited on.
+    const auto text = files::read_regular(path, largest_file);
     if (!text)
         return;
     if (!record::apply(*text, double_array, settings_layout()))
@@ -122,8 +101,9 @@ void save_file()
     record::pack(double_array, settings_layout());
     // Written to a temporary file renamed over the old one: a save that fails
     // half-way keeps the old settings instead of leaving a cut file.
-    if (!files::replace_contents(path, record::write(double_array)))
-        show_read_only();
+    std::string why;
+    if (!files::replace_contents(path, record::write(double_array), &why))
+        show_read_only(why);
 }
 
 void load_silent_2()

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -79,33 +78,6 @@ std::string full_path(std::string_view file_name)
 bool program_dir_writable()
 {
     return dir_writable && access(headless::program_dir().c_str(), W_OK) == 0;
-}
-
-bool replace_contents(const std::string &path, std::string_view contents)
-{
-    // As the real backend: a file the user may not write is left alone,
-    // although renaming over it would replace it.
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
-        return false;
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 } // namespace files
 

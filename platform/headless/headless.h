@@ -109,6 +109,7 @@ struct Popup {
     std::string title;
     std::string text;         // for file: the chooser's accept label
     popup::FileChoice choice; // for file
+    std::string detail;       // for message: the reason under the text
 };
 const std::vector<Popup> &popups();
 void clear_popups();

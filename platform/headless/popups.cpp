@@ -7,6 +7,18 @@
 
 namespace {
 std::vector<headless::Popup> shown;
+
+// Member by member: GCC 12 at -O3 misreads a braced list with an empty FileChoice.
+void record(headless::Popup::Kind kind, std::string_view title, std::string_view text,
+            std::string_view detail = {})
+{
+    headless::Popup p;
+    p.kind = kind;
+    p.title = title;
+    p.text = text;
+    p.detail = detail;
+    shown.push_back(std::move(p));
+}
 std::deque<bool> confirm_answers;
 std::deque<std::optional<std::string>> file_answers;
 } // namespace
@@ -28,14 +40,14 @@ void answer_file(std::optional<std::string> path) { file_answers.push_back(std::
 } // namespace headless
 
 namespace popup {
-void message(std::string_view title, std::string_view text)
+void message(std::string_view title, std::string_view text, std::string_view detail)
 {
-    shown.push_back({headless::Popup::message, std::string(title), std::string(text), {}});
+    record(headless::Popup::message, title, text, detail);
 }
 
 bool confirm(std::string_view title, std::string_view text)
 {
-    shown.push_back({headless::Popup::confirm, std::string(title), std::string(text), {}});
+    record(headless::Popup::confirm, title, text);
     if (confirm_answers.empty())
         return true;
     bool yes = confirm_answers.front();
@@ -45,7 +57,8 @@ bool confirm(std::string_view title, std::string_view text)
 
 std::optional<std::string> choose_file(const FileChoice &choice)
 {
-    shown.push_back({headless::Popup::file, choice.title, choice.accept_label, choice});
+    record(headless::Popup::file, choice.title, choice.accept_label);
+    shown.back().choice = choice;
     if (file_answers.empty())
         return std::nullopt;
     auto answer = file_answers.front();

@@ -65,10 +65,12 @@ QStringList name_filters(const popup::FileChoice &choice)
 } // namespace
 
 namespace popup {
-void message(std::string_view title, std::string_view text)
+void message(std::string_view title, std::string_view text, std::string_view detail)
 {
     QMessageBox box(icon_for(title), from(title), from(text), QMessageBox::Ok,
                     QApplication::activeWindow());
+    if (!detail.empty())
+        box.setInformativeText(from(detail));
     box.exec();
 }
 

@@ -88,10 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineEnds{"lf", joined(three, "\n")}, LineEnds{"cr_lf", joined(three, "\r\n")},
         LineEnds{"mixed", three[0] + "\r\n" + three[1] + "\n" + three[2] + "\r\n"},
         LineEnds{"lf_last_line_unended", three[0] + "\n" + three[1] + "\n" + three[2]},
-        LineEnds{"cr_lf_last_line_unended", three[0] + "\r\n" + three[1] + "\r\n" + three[2]}),
+        LineEnds{"cr_lf_last_line_unended", three[0] + "\r\n" + three[1] + "\r\n" + three[2]},
+        LineEnds{"cr_only", joined(three, "\r")},
+        LineEnds{"cr_only_last_line_unended", three[0] + "\r" + three[1] + "\r" + three[2]},
+        // the end-of-file mark of old editors never reaches the board
+        LineEnds{"final_ctrl_z", joined(three, "\r\n") + "\x1a"},
+        LineEnds{"final_ctrl_z_on_the_last_line",
+                 three[0] + "\n" + three[1] + "\n" + three[2] + "\x1a"},
+        // blank lines after the last record: the first of them ends the image
+        LineEnds{"trailing_blank_lines", joined(three, "\n") + "\n\r\n\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// An empty line after a line ends the image there; an empty first line does not.
+// An empty first line is sent as a line; an empty line after a line ends the
+// image there (an image with records after such a line is refused before it
+// is sent: see the refused images).
 struct Ending {
     const char *name;
     std::string image;
@@ -114,12 +124,10 @@ TEST_P(EndingTest, WhereTheTransferStops)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, EndingTest,
-    ::testing::Values(Ending{"blank_line_mid_image",
-                             three[0] + "\n\n" + three[1] + "\n" + three[2] + "\n",
-                             three[0] + "\r\r", three[0] + "\n"},
-                      Ending{"blank_cr_lf_line_mid_image",
-                             three[0] + "\r\n\r\n" + three[1] + "\r\n", three[0] + "\r\r",
+    ::testing::Values(Ending{"blank_line_at_the_end", three[0] + "\n\n", three[0] + "\r\r",
                              three[0] + "\n"},
+                      Ending{"blank_cr_lf_lines_at_the_end", three[0] + "\r\n\r\n\r\n",
+                             three[0] + "\r\r", three[0] + "\n"},
                       Ending{"empty_first_line_is_a_line", "\n" + three[0] + "\n",
                              "\r" + three[0] + "\r\r", "\n" + three[0] + "\n"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -27,7 +27,14 @@ const Case cases[] = {
     {"header_data_end_lf", header + "\n" + data + "\n" + end + "\n", SrecordVerdict::valid, 0},
     {"cr_lf_line_ends", header + "\r\n" + data + "\r\n" + end + "\r\n", SrecordVerdict::valid, 0},
     {"last_line_without_end", header + "\n" + end, SrecordVerdict::valid, 0},
-    {"blank_lines_anywhere", "\n" + header + "\n\r\n\n" + end + "\n\n", SrecordVerdict::valid, 0},
+    // only a blank first line is sent and acknowledged like a record; blank
+    // lines at the end come after the last record
+    {"blank_first_line_and_trailing_blank_lines", "\n" + header + "\n" + end + "\n\n\r\n\n",
+     SrecordVerdict::valid, 0},
+    {"cr_only_line_ends", header + "\r" + data + "\r" + end + "\r", SrecordVerdict::valid, 0},
+    {"cr_only_trailing_blank_lines", header + "\r" + end + "\r\r\r", SrecordVerdict::valid, 0},
+    {"final_ctrl_z", header + "\r\n" + end + "\r\n\x1a", SrecordVerdict::valid, 0},
+    {"final_ctrl_z_on_last_line", header + "\n" + end + "\x1a", SrecordVerdict::valid, 0},
     {"every_record_type",
      header + "\n" + data +
          "\nS208010000112233444C\nS3070001000055AAF8\nS5030003F9\n"
@@ -56,8 +63,20 @@ const Case cases[] = {
     {"non_hex_digit", "S9030000FG\n", SrecordVerdict::not_hex, 1},
     {"trailing_blank", "S9030000FC \n", SrecordVerdict::not_hex, 1},
     {"nul_inside", std::string("S9030") + '\0' + "00FC\n", SrecordVerdict::not_hex, 1},
-    {"lone_cr_line_end", end + "\r" + end + "\n", SrecordVerdict::not_hex, 1},
-    {"lone_cr_at_file_end", end + "\r", SrecordVerdict::not_hex, 1},
+    {"lone_cr_line_end", end + "\r" + end + "\n", SrecordVerdict::valid, 0},
+    {"lone_cr_at_file_end", end + "\r", SrecordVerdict::valid, 0},
+    {"ctrl_z_not_at_the_end", header + "\n\x1a\n" + end + "\n", SrecordVerdict::no_start, 2},
+
+    // refused: the transfer stops at a blank line after the first line, so
+    // the records after it would never reach the board
+    {"record_after_blank_line", header + "\n\n" + end + "\n", SrecordVerdict::after_blank_line, 3},
+    {"record_after_crlf_blank_line", header + "\r\n\r\n" + data + "\r\n" + end + "\r\n",
+     SrecordVerdict::after_blank_line, 3},
+    {"record_after_cr_only_blank_line", header + "\r\r" + end + "\r",
+     SrecordVerdict::after_blank_line, 3},
+    {"cr_then_crlf_is_a_blank_line", header + "\r\r\n" + end + "\n",
+     SrecordVerdict::after_blank_line, 3},
+    {"two_blank_first_lines", "\n\n" + header + "\n", SrecordVerdict::after_blank_line, 3},
     {"odd_digit_count", "S9030000FCF\n", SrecordVerdict::odd_digits, 1},
     {"shorter_than_its_address", "S902FD\n", SrecordVerdict::too_short, 1},
     {"count_too_large", "S9040000FB\n", SrecordVerdict::count_mismatch, 1},
@@ -69,7 +88,8 @@ const Case cases[] = {
 
     // the first fault is reported, counting blank lines as lines
     {"fault_on_second_line", header + "\nS9030000FD\n", SrecordVerdict::bad_checksum, 2},
-    {"fault_after_blank_line", header + "\r\n\r\nS9030000FD\r\n", SrecordVerdict::bad_checksum, 3},
+    {"fault_after_blank_first_line", "\r\n" + header + "\r\nS9030000FD\r\n",
+     SrecordVerdict::bad_checksum, 3},
     {"good_lines_after_a_fault", header + "\nS4030000FC\n" + end + "\n",
      SrecordVerdict::unknown_type, 2},
 };

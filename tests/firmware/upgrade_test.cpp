@@ -65,7 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
                                           "ELF\x02\x01\x01\0\0\0\x3e\0",
                                           12)},
                       Refused{"truncated_last_record", true,
-                              data_record(0) + "\n" + data_record(16).substr(0, 20)}),
+                              data_record(0) + "\n" + data_record(16).substr(0, 20)},
+                      // the transfer would stop at the blank line and report
+                      // half an image as a completed download
+                      Refused{"blank_line_mid_image", true,
+                              data_record(0) + "\n\n" + data_record(16) + "\n"},
+                      Refused{"blank_cr_lf_line_mid_image", true,
+                              data_record(0) + "\r\n\r\n" + data_record(16) + "\r\n"},
+                      Refused{"blank_cr_only_line_mid_image", true,
+                              data_record(0) + "\r\r" + data_record(16) + "\r"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareTest, DeclinedConfirmationSendsResetAndUdButNoImage)
