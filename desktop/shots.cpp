@@ -46,11 +46,16 @@ void shot(const char *name, QWidget *window)
     settle(400);
     const QRect screen = window->screen()->geometry();
     const double ratio = window->devicePixelRatioF();
-    // The window fits when the screen holds it at the size its contents need.
+    // A window fits when the screen holds it and, at the size it opens at and
+    // at the size its contents need, it stays within 1080x560 logical pixels
+    // with its menu bar: at scale 1.25 that leaves a 1366x768 screen room for
+    // a title bar and a panel.
+    const QSize limit(1080, 560);
     const QSize needed = window->minimumSizeHint().expandedTo(window->minimumSize());
     const bool fits = window->frameGeometry().width() <= screen.width() &&
                       window->frameGeometry().height() <= screen.height() &&
-                      needed.width() <= screen.width() && needed.height() <= screen.height();
+                      window->width() <= limit.width() && window->height() <= limit.height() &&
+                      needed.width() <= limit.width() && needed.height() <= limit.height();
     if (!window->isVisible())
         std::cerr << name << ": window not shown\n";
 
