@@ -4,9 +4,9 @@
 // leaves room for a title bar and a panel).
 #include "backend.h"
 
-#include "shell/platform/qt/qt_app.h"
-#include "shell/platform/roles.h"
-#include "shell/platform/ui.h"
+#include "platform/qt/qt_app.h"
+#include "platform/roles.h"
+#include "platform/ui.h"
 
 #include <QApplication>
 #include <QLabel>
