@@ -3,7 +3,7 @@
 
 #include "link/link.h"
 #include "platform/ui.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 std::int32_t dir1, dir2;
 std::int32_t voltage_dc1, voltage_dc2;

@@ -9,7 +9,7 @@
 #include "platform/popup.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 #include <algorithm>
 #include <array>

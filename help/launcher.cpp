@@ -5,7 +5,7 @@
 #include "platform/launch.h"
 #include "platform/popup.h"
 #include "platform/ui.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 #include <array>
 #include <cstdio>

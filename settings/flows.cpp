@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "settings/layout.h"
 #include "settings/record.h"
+#include "shared/shared.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 

@@ -4,7 +4,7 @@
 #include "dc/dc.h"
 #include "link/link.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 #include "stepper/stepper.h"
 
 #include <array>

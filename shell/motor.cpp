@@ -2,8 +2,6 @@
 #include "dc/dc.h"
 #include "shell/shell.h"
 
-std::int32_t motor;
-
 int stepper(Event event)
 {
     if (event == Event::commit)
@@ -50,17 +48,4 @@ void dc_2()
     if (shown != 0)
         ui::display_panel(Panel::dc);
     get_all_dc_controls();
-}
-
-void dim_menu_bars(bool dimmed)
-{
-    ui::set_bar_dimmed(Bar::main, dimmed);
-    ui::set_bar_dimmed(Bar::stepper, dimmed);
-    ui::set_bar_dimmed(Bar::dc, dimmed);
-}
-
-void dim_motor_type_buttons(bool dimmed)
-{
-    ui::set_dimmed(ctl::stepper_button, dimmed);
-    ui::set_dimmed(ctl::dc_button, dimmed);
 }

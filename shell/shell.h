@@ -3,11 +3,10 @@
 
 #include "platform/ui.h"
 #include "platform/version.h"
+#include "shared/shared.h"
 
 #include <cstdint>
 #include <string>
-
-extern char path[1000];
 
 // start-up and exit; run_program returns the process's exit status
 int run_program();
@@ -17,17 +16,12 @@ void exit_all_2(Panel panel);
 void exit_2(Panel panel);
 
 // motor type
-extern std::int32_t motor;
 int stepper(Event event);
 int dc(Event event);
 void stepper_menu(Panel panel);
 void dc_menu(Panel panel);
 void stepper_2();
 void dc_2();
-// Locked while a motor runs or once connected: the three menu bars as a whole,
-// and the two motor type buttons.
-void dim_menu_bars(bool dimmed);
-void dim_motor_type_buttons(bool dimmed);
 
 // port and option menus
 extern std::int32_t expert;

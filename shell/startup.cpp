@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <string>
 
-char path[1000];
-
 namespace {
 // Load order of the panels; the download panel sits inside the main panel,
 // so the main panel comes before it.

@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "platform/roles.h"
 #include "platform/ui.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 #include "stepper/stepper.h"
 
 std::int32_t mode;

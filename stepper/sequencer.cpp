@@ -3,7 +3,7 @@
 #include "platform/roles.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 #include "stepper/stepper.h"
 
 std::int32_t steps[100];
