@@ -9,6 +9,11 @@ int depth = 0;
 std::deque<void (*)()> pending;
 // A bell storm during one long exchange runs at most this many steps after it.
 constexpr std::size_t max_pending = 4;
+// Held input comes from a person (key repeat at most a few dozen a second),
+// so this bound is never reached in use; it only keeps a runaway source from
+// growing the queue without end.
+constexpr std::size_t max_held = 256;
+std::deque<std::function<void()>> held;
 bool polling = false;
 std::vector<Ctrl> commits;
 
@@ -16,11 +21,23 @@ void (*defer)(void (*)()) = nullptr;
 
 void run_next();
 
+void run_held()
+{
+    while (depth == 0 && !held.empty()) {
+        auto fn = std::move(held.front());
+        held.pop_front();
+        ++depth;
+        fn();
+        --depth;
+    }
+}
+
 // Notifications kept during a callback run once it has ended. With an event
 // loop each one runs from the loop, so clicks queued meanwhile (a stop
 // button) get their turn between steps; without one they run right away.
 void drain()
 {
+    run_held();
     if (pending.empty())
         return;
     if (defer) {
@@ -58,6 +75,23 @@ bool run(const std::function<void()> &fn)
     --depth;
     drain();
     return true;
+}
+
+void hold(std::function<void()> fn)
+{
+    if (held.size() < max_held)
+        held.push_back(std::move(fn));
+    if (depth == 0)
+        drain();
+}
+
+void run_or_hold(std::function<void()> fn)
+{
+    if (depth > 0) {
+        hold(std::move(fn));
+        return;
+    }
+    run(fn);
 }
 
 void notify(void (*fn)())

@@ -1,6 +1,7 @@
 // One gate for every callback the backends deliver. A callback that arrives
 // while another one runs (inside its pauses, acknowledge waits or popups)
-// does not run: bells are kept and run afterwards, everything else is dropped.
+// does not run then: user input and bells are kept and run afterwards, timer
+// ticks and pointer movement are dropped.
 #pragma once
 
 #include "roles.h"
@@ -11,6 +12,14 @@ namespace dispatch {
 bool busy();
 // Runs `fn` unless another callback is running; returns whether it ran.
 bool run(const std::function<void()> &fn);
+// User input that reached the program while a callback ran (a shortcut's or
+// an accessibility action's click, a menu item, a window's close request):
+// kept in arrival order and run, each as a callback of its own, as soon as the
+// running one has ended and before any kept notification. `fn` decides then
+// whether it still applies (a button dimmed meanwhile takes no click).
+void hold(std::function<void()> fn);
+// Runs `fn` now when no callback runs, holds it otherwise.
+void run_or_hold(std::function<void()> fn);
 // A serial notification: runs now, or once the running callback has ended.
 // Several notifications that arrive during one callback run afterwards in
 // order, up to a small bound (a bell storm cannot queue unbounded work).

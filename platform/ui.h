@@ -36,6 +36,10 @@ void install_exit_callback(void (*fn)());
 void bind(const Ctrl &c, ControlCallback cb);
 void bind(const Item &i, MenuCallback cb);
 void bind_keys(Panel p, KeyCallback cb);
+// A panel window's close request (the title bar's close button) acts as a
+// press of `close_control`.
+// A panel without one just hides.
+void bind_close(Panel p, const Ctrl &close_control);
 // The global stop key: Esc (no modifier) pressed on any panel calls `cb` with
 // Event::key_press; a non-zero result means it acted and the key is used up.
 void bind_escape(ControlCallback cb);

@@ -39,4 +39,15 @@ void shell_bind()
     show_port_devices();
     ui::bind(item::ports_dialog, ports_dialog);
     ui::bind_escape(escape_key);
+
+    // A window's close button does what the panel's own close control does:
+    // closing a motor panel stops its motor, closing the download aborts it.
+    ui::bind_close(Panel::main, ctl::exit_all);
+    ui::bind_close(Panel::stepper, ctl::exit_running);
+    ui::bind_close(Panel::dc, ctl::exit_dc_driving);
+    ui::bind_close(Panel::about, ctl::about_exit);
+    ui::bind_close(Panel::link_failed, ctl::close_com_failed);
+    ui::bind_close(Panel::direct_command, ctl::close_direct_command);
+    ui::bind_close(Panel::documentation, ctl::close_documentation);
+    ui::bind_close(Panel::download, ctl::abort_download);
 }

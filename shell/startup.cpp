@@ -117,4 +117,14 @@ void exit_all_2(Panel)
     ui::quit_event_loop();
 }
 
-void exit_2(Panel panel) { ui::hide_panel(panel); }
+// Closing a motor panel from its menu is its close button: the motor stops
+// and the motor type buttons come back as that routine decides.
+void exit_2(Panel panel)
+{
+    if (panel == Panel::stepper)
+        exit_running(Event::commit);
+    else if (panel == Panel::dc)
+        exit_dc_driving(Event::commit);
+    else
+        ui::hide_panel(panel);
+}

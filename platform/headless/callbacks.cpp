@@ -16,6 +16,7 @@ using headless::detail::key_of;
 std::map<Key, ControlCallback> control_callbacks;
 std::map<ItemKey, MenuCallback> menu_callbacks;
 std::map<Panel, KeyCallback> key_callbacks;
+std::map<Panel, Ctrl> close_controls;
 ControlCallback main_cb = nullptr;
 ControlCallback escape_cb = nullptr;
 
@@ -53,6 +54,7 @@ void reset_callbacks()
     control_callbacks.clear();
     menu_callbacks.clear();
     key_callbacks.clear();
+    close_controls.clear();
     main_cb = nullptr;
     escape_cb = nullptr;
     init_fails = false;
@@ -79,6 +81,26 @@ bool fire(const Ctrl &c, Event event)
         return false;
     ControlCallback cb = it->second;
     return dispatch::run([cb, event] { cb(event); });
+}
+
+bool close_request(Panel p)
+{
+    auto it = close_controls.find(p);
+    if (it == close_controls.end()) {
+        ui::hide_panel(p);
+        return true;
+    }
+    const Ctrl c = it->second;
+    dispatch::record_commit(c);
+    auto cb = control_callbacks.find(key_of(c));
+    if (cb == control_callbacks.end())
+        return true;
+    ControlCallback fn = cb->second;
+    dispatch::run_or_hold([fn, p] {
+        if (p == Panel::main || ui::panel_visible(p))
+            fn(Event::commit);
+    });
+    return true;
 }
 
 bool tick(const Ctrl &timer)
@@ -166,6 +188,10 @@ void install_exit_callback(void (*)()) {}
 void bind(const Ctrl &c, ControlCallback cb) { control_callbacks[key_of(c)] = cb; }
 void bind(const Item &i, MenuCallback cb) { menu_callbacks[key_of(i)] = cb; }
 void bind_keys(Panel p, KeyCallback cb) { key_callbacks[p] = cb; }
+void bind_close(Panel p, const Ctrl &close_control)
+{
+    close_controls.insert_or_assign(p, close_control);
+}
 void bind_escape(ControlCallback cb) { escape_cb = cb; }
 
 void poll_input()

@@ -49,6 +49,9 @@ Ctrl focus();
 bool fire(const Ctrl &c, Event event = Event::commit);
 bool select(const Item &i);
 bool key(Panel p, int key_value);
+// The window's close request on a panel: a press of its bound close control
+// (held while a callback runs), or a plain hide when it has none.
+bool close_request(Panel p);
 bool is_bound(const Ctrl &c);
 bool is_bound(const Item &i);
 bool is_bound_keys(Panel p);

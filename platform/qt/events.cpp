@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <array>
+#include <optional>
 
 namespace {
 ControlCallback main_callback = nullptr;
@@ -32,23 +33,63 @@ bool wait_cursor = false;
 bool override_shown = false;
 Qt::CursorShape override_shape = Qt::ArrowCursor;
 
+std::array<std::optional<Ctrl>, static_cast<std::size_t>(Panel::count)> close_controls{};
+
+// A held click finds its control as a waiting mouse click would: one dimmed
+// or hidden meanwhile takes none, and its toggle goes back to what the
+// program last set.
+void run_held_commit(qtb::Control &c)
+{
+    QWidget *w = c.widget;
+    if (w && w->isEnabled() && w->isVisible()) {
+        c.callback(Event::commit);
+        return;
+    }
+    if (w && (c.ctrl.kind == Kind::toggle || c.ctrl.kind == Kind::check)) {
+        auto *b = static_cast<QAbstractButton *>(w);
+        QSignalBlocker quiet(b);
+        b->setChecked(!b->isChecked());
+    }
+}
+
+// A commit that arrives while a callback runs (a shortcut or an accessibility
+// action clicks from a timer, inside the running callback's waits) is held and
+// runs once that callback has ended.
 void commit(qtb::Control &c)
 {
     dispatch::record_commit(c.ctrl);
     if (!c.callback)
         return;
+    qtb::Control *bound = &c;
     if (dispatch::busy()) {
-        // The click is dropped, so its toggle must not stay flipped behind the
-        // program's back.
-        if (c.ctrl.kind == Kind::toggle || c.ctrl.kind == Kind::check) {
-            auto *b = static_cast<QAbstractButton *>(c.widget);
-            QSignalBlocker quiet(b);
-            b->setChecked(!b->isChecked());
-        }
+        dispatch::hold([bound] { run_held_commit(*bound); });
         return;
     }
     ControlCallback cb = c.callback;
     dispatch::run([cb] { cb(Event::commit); });
+}
+
+// The window's close request is a press of the panel's close control (the
+// main panel's is the orderly exit). A panel without one just hides.
+bool close_requested(QWidget *panel)
+{
+    const Panel p = qtb::panel_of_widget(panel);
+    if (p == Panel::count)
+        return false;
+    const auto &close = close_controls[static_cast<std::size_t>(p)];
+    qtb::Control *c = close ? qtb::control(*close) : nullptr;
+    if (!c)
+        return false;
+    dispatch::record_commit(c->ctrl);
+    if (!c->callback)
+        return true;
+    ControlCallback cb = c->callback;
+    dispatch::run_or_hold([cb, p] {
+        // A second request held behind the first finds the panel closed.
+        if (p == Panel::main || ui::panel_visible(p))
+            cb(Event::commit);
+    });
+    return true;
 }
 
 void pointer_moved(QWindow *window, QEvent *e)
@@ -71,9 +112,15 @@ void pointer_moved(QWindow *window, QEvent *e)
 // on to the panel as any other key.
 bool escape_pressed(QKeyEvent *e)
 {
-    if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier || !escape_callback ||
-        dispatch::busy())
+    if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier || !escape_callback)
         return false;
+    // Keys wait outside the program's pauses; one that still reaches it in a
+    // busy moment (a popup's or a transfer's event loop) is held, never lost.
+    if (dispatch::busy()) {
+        ControlCallback held = escape_callback;
+        dispatch::hold([held] { held(Event::key_press); });
+        return true;
+    }
     int acted = 0;
     ControlCallback cb = escape_callback;
     dispatch::run([&] { acted = cb(Event::key_press); });
@@ -118,14 +165,10 @@ class PanelEvents : public QObject {
                 return key_pressed(static_cast<QWindow *>(watched), static_cast<QKeyEvent *>(e));
             return false;
         case QEvent::Close:
-            // Closing the main window is the orderly exit; the window stays
-            // until the program ends. Other panels just hide.
-            if (watched->isWidgetType() && watched == qtb::panel(Panel::main)) {
-                e->ignore();
-                dispatch::run(qtb::run_exit);
-                return true;
-            }
-            return false;
+            if (!watched->isWidgetType() || !close_requested(static_cast<QWidget *>(watched)))
+                return false;
+            e->ignore();
+            return true;
         default:
             return false;
         }
@@ -247,6 +290,13 @@ void ui::bind(const Ctrl &c, ControlCallback cb)
 {
     if (qtb::Control *bound = qtb::control(c))
         bound->callback = cb;
+}
+
+void ui::bind_close(Panel p, const Ctrl &close_control)
+{
+    if (p < Panel::count)
+        close_controls[static_cast<std::size_t>(p)] = close_control;
+    qtb::install_event_filter();
 }
 
 void ui::bind_keys(Panel p, KeyCallback cb)

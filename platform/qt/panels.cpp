@@ -272,10 +272,20 @@ bool ui::load_bar(Bar b)
                 QSignalBlocker quiet(bound->action);
                 bound->action->setChecked(!checked);
             }
-            if (!bound->callback || dispatch::busy())
+            if (!bound->callback)
                 return;
             MenuCallback cb = bound->callback;
-            dispatch::run([cb, carrier] { cb(carrier); });
+            if (!dispatch::busy()) {
+                dispatch::run([cb, carrier] { cb(carrier); });
+                return;
+            }
+            // Chosen while a callback ran (a shortcut, an accessibility
+            // action): it runs afterwards unless its bar was dimmed meanwhile.
+            dispatch::hold([bound, cb, carrier] {
+                QMenuBar *bar = qtb::bar(bound->item.bar);
+                if (bound->action->isEnabled() && (!bar || bar->isEnabled()))
+                    cb(carrier);
+            });
         });
     }
     return complete;

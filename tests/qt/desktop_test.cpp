@@ -116,9 +116,15 @@ TEST_F(Desktop, EscapeOnAnyPanelReachesTheStopKeyCallback)
     QTest::keyClick(main, Qt::Key_Escape, Qt::ControlModifier);
     EXPECT_EQ(escapes, 4);
 
-    // while another callback runs (its waits deliver events) it is dropped
-    dispatch::run([main] { QTest::keyClick(main, Qt::Key_Escape); });
-    EXPECT_EQ(escapes, 4);
+    // while another callback runs (a popup's loop delivers keys) it is held,
+    // and runs once that callback has ended
+    int during = -1;
+    dispatch::run([main, &during] {
+        QTest::keyClick(main, Qt::Key_Escape);
+        during = escapes;
+    });
+    EXPECT_EQ(during, 4);
+    EXPECT_EQ(escapes, 5);
 }
 
 TEST_F(Desktop, EscapeThatPressedNothingGoesOnToThePanel)

@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "shell/shell.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QChart>
@@ -21,6 +22,7 @@
 
 #include <csignal>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -158,22 +160,47 @@ TEST_F(Events, MenuItemsLeaveCheckMarksToTheProgram)
     EXPECT_FALSE(ui::checked(item::expert_mode(Bar::main)));
     EXPECT_FALSE(ui::checked(item::expert_mode(Bar::stepper)));
 
-    // dimmed bars and a busy gate keep the callback from running
     ui::set_bar_dimmed(Bar::stepper, true);
     EXPECT_TRUE(ui::bar_dimmed(Bar::stepper));
     ui::set_bar_dimmed(Bar::stepper, false);
     EXPECT_FALSE(ui::bar_dimmed(Bar::stepper));
-    dispatch::run([a] { a->trigger(); });
-    EXPECT_EQ(menu_panels.size(), 2u);
+
+    // chosen while another callback runs (a shortcut, an accessibility
+    // action): held, and run once that callback has ended
+    std::size_t during = 0;
+    dispatch::run([a, &during] {
+        a->trigger();
+        during = menu_panels.size();
+    });
+    EXPECT_EQ(during, 2u);
+    EXPECT_EQ(menu_panels.size(), 3u);
+    // a bar dimmed meanwhile takes the held choice no more, as a click on it
+    dispatch::run([a] {
+        a->trigger();
+        ui::set_bar_dimmed(Bar::stepper, true);
+    });
+    EXPECT_EQ(menu_panels.size(), 3u);
+    ui::set_bar_dimmed(Bar::stepper, false);
     ui::bind(item::expert_mode(Bar::stepper), nullptr);
+}
+
+int closes_seen = 0;
+int count_close(Event e)
+{
+    if (e == Event::commit)
+        ++closes_seen;
+    return 0;
 }
 
 TEST_F(Events, ClosingAPanelHidesItClosingTheMainPanelExits)
 {
+    // a panel without a close control just hides
     shown(Panel::about);
     qt_app::panel_widget(Panel::about)->close();
     EXPECT_FALSE(ui::panel_visible(Panel::about));
 
+    ui::bind(ctl::exit_all, exit_all);
+    ui::bind_close(Panel::main, ctl::exit_all);
     shown(Panel::main);
     qt_app::panel_widget(Panel::main)->close();
     // the orderly exit ran: the window stays until the program ends, the wait
@@ -184,6 +211,102 @@ TEST_F(Events, ClosingAPanelHidesItClosingTheMainPanelExits)
     ui::run_event_loop();
     ui::set_wait_cursor(false);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ui::bind(ctl::exit_all, nullptr);
+}
+
+std::vector<std::string> commits_seen;
+int record_stop(Event e)
+{
+    if (e == Event::commit)
+        commits_seen.push_back("stop");
+    return 0;
+}
+int record_home(Event e)
+{
+    if (e == Event::commit)
+        commits_seen.push_back("home");
+    return 0;
+}
+int record_loop(Event e)
+{
+    if (e == Event::commit)
+        commits_seen.push_back(ui::get_int(ctl::index_loop) ? "loop on" : "loop off");
+    return 0;
+}
+
+// Clicks that reach a control while a callback runs (a shortcut's or an
+// accessibility action's delayed click) are held and run afterwards in order,
+// as a mouse click that waited would: one on a control dimmed meanwhile is
+// not taken, and its toggle goes back.
+TEST_F(Events, ClicksDuringACallbackAreHeldAndRunAfterwardsInOrder)
+{
+    ui::bind(ctl::stop, record_stop);
+    ui::bind(ctl::home, record_home);
+    ui::bind(ctl::index_loop, record_loop);
+    shown(Panel::stepper);
+    for (const Ctrl &c : {ctl::stop, ctl::home, ctl::index_loop}) {
+        ui::set_visible(c, true);
+        ui::set_dimmed(c, false);
+    }
+    ui::set_int(ctl::index_loop, 0);
+    auto *stop = static_cast<QAbstractButton *>(qt_app::widget(ctl::stop));
+    auto *home = static_cast<QAbstractButton *>(qt_app::widget(ctl::home));
+    auto *loop = static_cast<QAbstractButton *>(qt_app::widget(ctl::index_loop));
+
+    commits_seen.clear();
+    std::size_t during = 99;
+    dispatch::run([&] {
+        home->click();
+        loop->click();
+        stop->click();
+        during = commits_seen.size();
+    });
+    EXPECT_EQ(during, 0u);
+    EXPECT_EQ(commits_seen, (std::vector<std::string>{"home", "loop on", "stop"}));
+
+    commits_seen.clear();
+    dispatch::run([&] {
+        loop->click();
+        home->click();
+        ui::set_dimmed(ctl::index_loop, true);
+    });
+    EXPECT_EQ(commits_seen, (std::vector<std::string>{"home"}));
+    EXPECT_EQ(ui::get_int(ctl::index_loop), 1) << "the dropped toggle is back as it was";
+
+    ui::set_dimmed(ctl::index_loop, false);
+    for (const Ctrl &c : {ctl::stop, ctl::home, ctl::index_loop})
+        ui::bind(c, nullptr);
+    ui::hide_panel(Panel::stepper);
+}
+
+// A close request presses the panel's close control, which decides whether
+// the panel goes; one that comes while a callback runs is held, and a second
+// one held behind it finds the panel closed.
+TEST_F(Events, AClosingRequestPressesThePanelsCloseControl)
+{
+    ui::bind(ctl::exit_running, count_close);
+    ui::bind_close(Panel::stepper, ctl::exit_running);
+    shown(Panel::stepper);
+    closes_seen = 0;
+    qt_app::panel_widget(Panel::stepper)->close();
+    EXPECT_EQ(closes_seen, 1);
+    EXPECT_TRUE(ui::panel_visible(Panel::stepper)) << "the close control hides it, or not";
+
+    int during = -1;
+    dispatch::run([&during] {
+        qt_app::panel_widget(Panel::stepper)->close();
+        qt_app::panel_widget(Panel::stepper)->close();
+        during = closes_seen;
+        ui::hide_panel(Panel::stepper);
+    });
+    EXPECT_EQ(during, 1);
+    EXPECT_EQ(closes_seen, 1) << "held requests on a panel closed meanwhile do nothing";
+
+    shown(Panel::stepper);
+    dispatch::run([] { qt_app::panel_widget(Panel::stepper)->close(); });
+    EXPECT_EQ(closes_seen, 2);
+    ui::bind(ctl::exit_running, nullptr);
+    ui::hide_panel(Panel::stepper);
 }
 
 // SIGTERM (and SIGINT) run the same orderly exit, on the UI thread.
