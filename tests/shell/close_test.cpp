@@ -5,7 +5,7 @@
 
 #include "dc/dc.h"
 #include "link/link.h"
-#include "shell/platform/dispatch.h"
+#include "platform/dispatch.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 
