@@ -160,3 +160,12 @@ int exit_dc_driving(Event event)
     tx_cmd("offb");
     return 0;
 }
+
+void show_dc_stopped()
+{
+    dim_menu_bars(false);
+    show_running(ctl::run_dc1, ctl::stop_dc1, false);
+    show_running(ctl::run_dc2, ctl::stop_dc2, false);
+    dc_running1 = 0;
+    dc_running2 = 0;
+}

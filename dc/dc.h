@@ -24,6 +24,9 @@ int exit_dc_driving(Event event);
 void set_duty1();
 void set_duty2();
 void get_all_dc_controls();
+// Both channels shown stopped, with nothing sent: for a board that can no
+// longer be reached.
+void show_dc_stopped();
 
 void setDcm1Cur();
 void setDcm2Cur();

@@ -122,6 +122,9 @@ void connected_display()
 {
     show_link(1, "KR4 Connected", connected_color, true);
     ui::hide_panel(Panel::link_failed);
+    // Connected again: there is nothing to reconnect.
+    for (const auto &button : ctl::reconnect_buttons)
+        ui::set_visible(button, false);
 }
 
 void failure_display()

@@ -110,6 +110,21 @@ void notify(void (*fn)())
     drain();
 }
 
+void notify_once(void (*fn)())
+{
+    if (depth > 0 || !pending.empty()) {
+        bool waiting = false;
+        for (auto kept : pending)
+            waiting = waiting || kept == fn;
+        if (!waiting)
+            pending.push_back(fn);
+        if (depth == 0)
+            drain();
+        return;
+    }
+    notify(fn);
+}
+
 void begin_poll()
 {
     polling = true;

@@ -24,6 +24,9 @@ void run_or_hold(std::function<void()> fn);
 // Several notifications that arrive during one callback run afterwards in
 // order, up to a small bound (a bell storm cannot queue unbounded work).
 void notify(void (*fn)());
+// The same for a notification that only says "look again" (a device came or
+// went): it is never dropped, and waits at most once.
+void notify_once(void (*fn)());
 // A backend with an event loop hands in a way to run a function from it
 // soon; kept notifications then run one per pass of the loop.
 void set_deferrer(void (*later)(void (*fn)()));

@@ -131,4 +131,8 @@ std::string open_error_text(int port, std::string_view device, OpenError kind,
     }
     return where + std::string(detail.empty() ? "cannot be opened" : detail);
 }
+std::string unplugged_text(std::string_view device)
+{
+    return "the adapter was unplugged (" + std::string(device) + ")";
+}
 } // namespace ports

@@ -50,6 +50,8 @@ enum class OpenError { no_device, permission, busy, not_serial, other };
 // system's own words for `other`.
 std::string open_error_text(int port, std::string_view device, OpenError kind,
                             std::string_view detail = {});
+// Why an open port closed by itself: its device hung up or vanished.
+std::string unplugged_text(std::string_view device);
 } // namespace ports
 
 namespace ui {

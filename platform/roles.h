@@ -224,6 +224,15 @@ inline constexpr Ctrl close_com_failed{Panel::link_failed, "close_com_failed", K
 inline constexpr Ctrl failure_text{Panel::link_failed, "failure_text", Kind::text};
 inline constexpr Ctrl failure_reason{Panel::link_failed, "failure_reason", Kind::text};
 
+// Reconnect, offered on the link failure panel and beside each status text
+// once an unplugged adapter is back
+inline constexpr std::array<Ctrl, 4> reconnect_buttons{{
+    {Panel::link_failed, "reconnect", Kind::button},
+    {Panel::main, "reconnect", Kind::button},
+    {Panel::stepper, "reconnect", Kind::button},
+    {Panel::dc, "reconnect", Kind::button},
+}};
+
 // direct command panel: the text box commits on Return
 inline constexpr Ctrl send_direct_command{Panel::direct_command, "send_direct_command", Kind::line};
 inline constexpr Ctrl close_direct_command{Panel::direct_command, "close_direct_command",
@@ -285,7 +294,7 @@ inline constexpr auto all_controls = roles_detail::join(
     torque_buttons[0], torque_buttons[1], torque_buttons[2], torque_buttons[3],
     std::array{dir_dc1, dir_dc2, voltage1, voltage2, run_dc1, stop_dc1, run_dc2, stop_dc2,
                exit_dc_driving, dc_status, dc_echo, help_dc_running},
-    dc_current_buttons[0], dc_current_buttons[1],
+    dc_current_buttons[0], dc_current_buttons[1], reconnect_buttons,
     std::array{about_version, web, about_exit, close_com_failed, failure_text, failure_reason,
                send_direct_command, close_direct_command, document_selector, show_document,
                close_documentation, progress_bar, firmware_description, abort_download});
@@ -310,6 +319,8 @@ constexpr Item load_default(Bar bar) { return {bar, "load_default"}; }
 constexpr Item load(Bar bar) { return {bar, "load"}; }
 constexpr Item save(Bar bar) { return {bar, "save"}; }
 constexpr Item devices_menu(Bar bar) { return {bar, "devices_menu"}; }
+// checkable: reconnect by itself when an unplugged adapter is back
+constexpr Item reconnect_automatically(Bar bar) { return {bar, "reconnect_automatically"}; }
 
 // main bar only
 inline constexpr Item stepper_menu{Bar::main, "stepper_menu"};
@@ -323,12 +334,13 @@ inline constexpr Item ports_dialog{Bar::main, "ports_dialog"};
 constexpr Item exit_panel(Bar bar) { return {bar, "exit_2"}; }
 
 // The items every bar carries.
-constexpr std::array<Item, 15> common_items(Bar bar)
+constexpr std::array<Item, 16> common_items(Bar bar)
 {
     return {{load_silent(bar), load(bar), load_default(bar), save_silent(bar), save(bar),
              exit_program(bar), com_settings_menu(bar, 1), com_settings_menu(bar, 2),
              com_settings_menu(bar, 3), com_settings_menu(bar, 4), direct_command(bar),
-             expert_mode(bar), firmware_up_menu(bar), devices_menu(bar), about(bar)}};
+             reconnect_automatically(bar), expert_mode(bar), firmware_up_menu(bar),
+             devices_menu(bar), about(bar)}};
 }
 
 // Every item of every bar, once: what the start-up check and the binding

@@ -28,8 +28,21 @@ using BellCallback = void (*)();
 void watch_bell(int port, BellCallback cb);
 void unwatch_bell(int port);
 
-// Why the last open of the port failed, in one line; empty when it opened.
+// Why the last open of the port failed, or why it closed by itself, in one
+// line; empty when it opened and is still open.
 std::string open_failure(int port);
+
+// What became of the device a port had open. A device that hangs up or
+// vanishes (read error, hang-up, its node gone) is `lost` at once: the port
+// closes and open_failure() says the adapter was unplugged. It is `back` once
+// the same device can be opened again: its mapped path, or the
+// /dev/serial/by-id/ name it had. A successful open makes it `present`.
+enum class Device { present, lost, back };
+Device device(int port);
+// Called through the callback gate each time a port's device is lost or
+// comes back; the callback asks device() which.
+using DeviceCallback = void (*)();
+void watch_devices(DeviceCallback cb);
 // The device path COMn maps to.
 std::string device_path(int port);
 } // namespace serial

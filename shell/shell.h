@@ -54,6 +54,12 @@ int escape_key(Event event);
 // start-up check of the program directory
 void warn_if_program_dir_unwritable();
 
+// unplugged adapter: Reconnect and its automatic form (remembered per user)
+extern std::int32_t reconnect_automatically;
+int reconnect(Event event);
+void reconnect_automatically_menu(Panel panel);
+void unplug_bind();
+
 void shell_bind();
 // Every subsystem's callbacks onto their controls and items, once at start.
 void bind_all_callbacks();

@@ -35,6 +35,7 @@ void bind_all_callbacks()
 {
     link_bind();
     shell_bind();
+    unplug_bind();
     stepper_bind();
     run_control_bind();
     dc_bind();

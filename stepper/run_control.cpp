@@ -112,11 +112,18 @@ int run(Event event)
     return 0;
 }
 
-void stop2()
+namespace {
+void show_speed_stopped()
 {
     dim_menu_bars(false);
     dim_run_controls(false);
     ui::set_text(ctl::run_state, "STOP");
+}
+} // namespace
+
+void stop2()
+{
+    show_speed_stopped();
     reinitialise_if_needed();
     ui::set_focus(ctl::run);
 }
@@ -137,6 +144,16 @@ void stop_current_mode()
         stop_index_2();
     else
         stop2();
+}
+
+void show_stopped()
+{
+    if (mode != 0) {
+        show_index_stopped();
+        return;
+    }
+    show_speed_stopped();
+    ui::set_focus(ctl::run);
 }
 
 int home(Event event)

@@ -85,7 +85,8 @@ int stop_index(Event event)
     return 0;
 }
 
-void stop_index_2()
+namespace {
+void show_table_stopped()
 {
     dim_menu_bars(false);
     stop_watch();
@@ -93,7 +94,19 @@ void stop_index_2()
     dim_table_controls(false);
     dim_last_wait();
     ui::set_text(ctl::run_state, "STOP");
+}
+} // namespace
+
+void stop_index_2()
+{
+    show_table_stopped();
     reinitialise_if_needed();
+    ui::set_focus(ctl::run_index);
+}
+
+void show_index_stopped()
+{
+    show_table_stopped();
     ui::set_focus(ctl::run_index);
 }
 

@@ -73,6 +73,9 @@ int disable(Event event);
 int exit_running(Event event);
 void send_all_data();
 void stop_current_mode();
+// The panel of the current mode as its stop routine leaves it, with nothing
+// sent: for a board that can no longer be reached.
+void show_stopped();
 
 // indexed move sequencer
 extern std::int32_t steps[100];
@@ -84,6 +87,7 @@ extern std::int32_t old_wait;
 int run_index(Event event);
 int stop_index(Event event);
 void stop_index_2();
+void show_index_stopped(); // stop_index_2's panel part alone
 void bell_received();
 void bell_received_2();
 int index_loop(Event event);

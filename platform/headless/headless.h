@@ -173,6 +173,11 @@ void fail_open(const std::string &reason);
 // device the port maps to (`detail` as ports::open_error_text takes it).
 void fail_open(ports::OpenError kind, const std::string &detail = {});
 void allow_open();
+// The board's adapter is pulled out at `at`: its port hangs up (closes,
+// says it was unplugged, reports its device lost) and cannot be opened
+// again until replug(), which reports the device back.
+void unplug(double at);
+void replug(double at);
 // Bytes waiting in the input queue of the board's port.
 std::string queued_bytes();
 // Whether the board is in loader mode (between "ud" and the image's empty

@@ -18,6 +18,7 @@ struct Port {
     std::deque<char> queue;
     serial::BellCallback bell = nullptr;
     std::string failure;
+    serial::Device device = serial::Device::present;
 };
 
 std::array<Port, 5> port_table; // index 1..4
@@ -28,6 +29,15 @@ std::string open_reason; // non-empty: opening fails with it
 // set: opening fails with the words of this kind, for the port's device
 std::optional<std::pair<ports::OpenError, std::string>> open_error;
 std::string written;
+// The board's adapter is out: its port hung up and its device is gone.
+bool unplugged = false;
+serial::DeviceCallback device_changed = nullptr;
+
+void tell_device_changed()
+{
+    if (device_changed)
+        dispatch::notify_once(device_changed);
+}
 
 Port *port_at(int n)
 {
@@ -81,6 +91,8 @@ void reset_serial()
     open_reason.clear();
     open_error.reset();
     written.clear();
+    unplugged = false;
+    device_changed = nullptr;
 }
 } // namespace headless::detail
 
@@ -109,6 +121,34 @@ void inject(double at, const std::string &bytes)
     detail::schedule(at, [bytes] { detail::arrive(bytes); });
 }
 
+void unplug(double at)
+{
+    detail::schedule(at, [] {
+        unplugged = true;
+        Port *p = open_port(board_port);
+        if (!p)
+            return;
+        p->open = false;
+        p->queue.clear();
+        p->bell = nullptr;
+        p->failure = ports::unplugged_text(serial::device_path(board_port));
+        p->device = serial::Device::lost;
+        tell_device_changed();
+    });
+}
+
+void replug(double at)
+{
+    detail::schedule(at, [] {
+        unplugged = false;
+        Port *p = port_at(board_port);
+        if (!p || p->device != serial::Device::lost)
+            return;
+        p->device = serial::Device::back;
+        tell_device_changed();
+    });
+}
+
 std::string queued_bytes()
 {
     Port *p = open_port(board_port);
@@ -135,8 +175,15 @@ void open(int port)
         p->failure = open_reason;
         return;
     }
+    // The unplugged adapter's port has no device to open.
+    if (unplugged && port == board_port) {
+        p->open = false;
+        p->failure = ports::open_error_text(port, device_path(port), ports::OpenError::no_device);
+        return;
+    }
     p->open = true;
     p->failure.clear();
+    p->device = serial::Device::present;
     board_port = port;
 }
 
@@ -225,6 +272,14 @@ std::string open_failure(int port)
         return "no such port";
     return p->failure;
 }
+
+Device device(int port)
+{
+    Port *p = port_at(port);
+    return p ? p->device : Device::present;
+}
+
+void watch_devices(DeviceCallback cb) { device_changed = cb; }
 
 // The mapping file counts, the environment does not: tests must not depend on
 // the shell they run in.

@@ -7,11 +7,13 @@
 #include "platform/qt/qt_internal.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -25,6 +27,10 @@ constexpr int last_port = 4;
 constexpr std::size_t queue_size = 512;
 // A write that makes no progress for this long gives up (a device that never drains).
 constexpr int write_stall_ms = 2000;
+// How often an open port's device node is checked, and a lost one looked for:
+// cheap (a stat or two), and quiet when no port is open or awaited.
+constexpr int device_check_ms = 500;
+constexpr const char *by_id_dir = "/dev/serial/by-id";
 
 struct Port {
     int fd = -1;
@@ -35,9 +41,17 @@ struct Port {
     double timeout = 10.0;
     serial::BellCallback bell = nullptr;
     std::string failure;
+    // The device as opened, its stable USB name (if any), and what became of it.
+    std::string path;
+    std::string by_id;
+    serial::Device device = serial::Device::present;
 };
 
 std::array<Port, last_port + 1> port_table;
+serial::DeviceCallback device_changed = nullptr;
+QTimer *device_timer = nullptr;
+
+void check_devices();
 
 Port *port_at(int n)
 {
@@ -62,6 +76,106 @@ bool hung_up(int fd)
 {
     pollfd state{fd, POLLIN, 0};
     return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+// Stops using the port's device; the notifier may be the caller, so it goes later.
+void release(Port &p)
+{
+    if (p.notifier) {
+        p.notifier->setEnabled(false);
+        p.notifier->disconnect();
+        p.notifier->deleteLater();
+        p.notifier = nullptr;
+    }
+    if (p.fd >= 0)
+        ::close(p.fd);
+    p.fd = -1;
+    p.head = 0;
+    p.size = 0;
+    p.bell = nullptr;
+}
+
+bool watching()
+{
+    for (const Port &p : port_table)
+        if (p.fd >= 0 || p.device == serial::Device::lost)
+            return true;
+    return false;
+}
+
+void update_device_timer()
+{
+    if (!device_timer) {
+        device_timer = new QTimer;
+        device_timer->setInterval(device_check_ms);
+        QObject::connect(device_timer, &QTimer::timeout, check_devices);
+    }
+    if (watching() && !device_timer->isActive())
+        device_timer->start();
+    else if (!watching() && device_timer->isActive())
+        device_timer->stop();
+}
+
+void tell_device_changed()
+{
+    if (device_changed)
+        dispatch::notify_once(device_changed);
+}
+
+// The device hung up or went away: the port closes now, so every read and
+// write fails at once instead of waiting out its time-out.
+void lose(Port &p)
+{
+    release(p);
+    p.failure = ports::unplugged_text(p.path);
+    p.device = serial::Device::lost;
+    update_device_timer();
+    qtb::wake_waits();
+    tell_device_changed();
+}
+
+// Only a device that can be opened counts: a node that appears before udev
+// has given it its group is not back yet.
+bool usable(const std::string &path)
+{
+    return !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0;
+}
+
+std::string canonical(const std::string &path)
+{
+    std::error_code error;
+    auto real = std::filesystem::canonical(path, error);
+    return error ? std::string() : real.string();
+}
+
+// The /dev/serial/by-id/ name of a USB adapter, which stays the same in any
+// socket and whatever ttyUSB number it gets.
+std::string by_id_name(const std::string &path)
+{
+    if (path.rfind(by_id_dir, 0) == 0)
+        return path;
+    const std::string real = canonical(path);
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(by_id_dir, error))
+        if (!real.empty() && canonical(entry.path().string()) == real)
+            return entry.path().string();
+    return {};
+}
+
+void check_devices()
+{
+    for (Port &p : port_table) {
+        if (p.fd >= 0) {
+            // A hang-up the notifier has not reported yet, or a node that
+            // went away without one.
+            if (hung_up(p.fd) || ::access(p.path.c_str(), F_OK) != 0)
+                lose(p);
+        } else if (p.device == serial::Device::lost && (usable(p.path) || usable(p.by_id))) {
+            p.device = serial::Device::back;
+            tell_device_changed();
+        }
+    }
+    update_device_timer();
 }
 
 // Takes every byte the device holds into the queue (bytes beyond its size are
@@ -91,10 +205,8 @@ void fill(Port &p)
             break;
         if (n == 0 && !hung_up(p.fd))
             break;
-        // The device went away (or hung up): stop watching it, or the notifier
-        // would fire for ever. Reads then time out.
-        if (p.notifier)
-            p.notifier->setEnabled(false);
+        // A hang-up, or a read error such as EIO from a device that is gone.
+        lose(p);
         break;
     }
     if (p.size > 0)
@@ -192,7 +304,12 @@ void open(int port)
         return;
     close(port);
     p->failure.clear();
-    const std::string path = device_path(port);
+    std::string path = device_path(port);
+    // A lost adapter that came back under another ttyUSB number is still
+    // found by its stable name, as long as the mapping is the one it had.
+    if (p->device != serial::Device::present && path == p->path && usable(p->by_id) &&
+        canonical(p->by_id) != canonical(path))
+        path = p->by_id;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(*p, fd, open_error(port, errno, path));
@@ -204,8 +321,12 @@ void open(int port)
     if (!configure(fd))
         return fail(*p, fd, open_error(port, errno, path));
     p->fd = fd;
+    p->path = path;
+    p->by_id = by_id_name(path);
+    p->device = serial::Device::present;
     p->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(p->notifier, &QSocketNotifier::activated, p->notifier, [p] { fill(*p); });
+    update_device_timer();
 }
 
 void set_timeout(int port, double seconds)
@@ -243,6 +364,8 @@ void write(int port, const char *data, int count)
             if (::poll(&ready, 1, write_stall_ms) > 0 && !(ready.revents & (POLLERR | POLLHUP)))
                 continue;
         }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return lose(*p);
         // A device that stopped taking bytes: the rest is dropped, and the
         // missing answer shows the failure.
         return;
@@ -293,15 +416,8 @@ void close(int port)
     if (!p || p->fd < 0)
         return;
     // The notifier may be the one whose bell callback is closing the port.
-    p->notifier->setEnabled(false);
-    p->notifier->disconnect();
-    p->notifier->deleteLater();
-    p->notifier = nullptr;
-    ::close(p->fd);
-    p->fd = -1;
-    p->head = 0;
-    p->size = 0;
-    p->bell = nullptr;
+    release(*p);
+    update_device_timer();
 }
 
 bool is_open(int port) { return open_port(port) != nullptr; }
@@ -320,4 +436,12 @@ std::string open_failure(int port)
         return "no such port COM" + std::to_string(port);
     return port_table[std::size_t(port)].failure;
 }
+
+Device device(int port)
+{
+    const Port *p = port_at(port);
+    return p ? p->device : Device::present;
+}
+
+void watch_devices(DeviceCallback cb) { device_changed = cb; }
 } // namespace serial

@@ -271,7 +271,8 @@ TEST_F(Forms, EveryInputOnAPanelIsARole)
 }
 
 // Each bar's menus carry exactly its items; the check marks the program
-// toggles start off (expert and demo mode start off, no port is chosen).
+// toggles start off (expert and demo mode start off, no port is chosen, and
+// reconnecting by itself is the user's own choice).
 TEST_F(Forms, EveryItemIsInAMenuOfItsBar)
 {
     const QSet<QString> checkable{"stepper_menu",
@@ -280,7 +281,8 @@ TEST_F(Forms, EveryItemIsInAMenuOfItsBar)
                                   "com_settings_menu_3",
                                   "com_settings_menu_4",
                                   "expert_mode",
-                                  "demo"};
+                                  "demo",
+                                  "reconnect_automatically"};
     for (std::size_t b = 0; b < bars.size(); ++b) {
         SCOPED_TRACE(bar_forms[b]);
         const auto *menu_bar = bars[b]->findChild<QMenuBar *>(QStringLiteral("menu_bar"));
