@@ -105,6 +105,24 @@ bool image_fit_to_send()
     return bytes && srecord_check(*bytes).verdict == SrecordVerdict::valid;
 }
 
+// An abort can fall in the middle of a record: the board's loader would glue
+// the next command line onto it. A line end closes the record (the loader
+// refuses so short a record), and the log says where the transfer stopped.
+void end_aborted_record(int last_byte, std::int32_t bytes_sent, std::int32_t lines_ended)
+{
+    std::string note = "-- download aborted after " + std::to_string(bytes_sent) + " bytes, ";
+    if (last_byte != cr) {
+        serial::write_byte(com_port, static_cast<std::uint8_t>(cr));
+        firmware_log_array.push_back('\n');
+        note += "in line " + std::to_string(lines_ended + 1) +
+                ", which was ended there and is not complete --\n";
+    } else {
+        note += "after line " + std::to_string(lines_ended) + " --\n";
+    }
+    firmware_log_array.insert(firmware_log_array.end(), note.begin(), note.end());
+    firmware_FileSize = static_cast<std::int32_t>(firmware_log_array.size());
+}
+
 // The byte loop. Each line end goes out as one CR and is acknowledged; a CR
 // right after a CR marks the end. The size taken before the loop sets how
 // often progress is shown and the abort button looked at.
@@ -115,6 +133,7 @@ int send_image(std::FILE *image)
     std::int32_t j = 0;
     int progress = 0;
     int byte = 0; // anything but CR before the first byte
+    std::int32_t lines_ended = 0;
     firmware_log_array.clear();
     // At most the stored size plus the CR of an unended last line: a file
     // that grows while it is sent is not followed past what its size said.
@@ -144,6 +163,7 @@ int send_image(std::FILE *image)
             }
             connected_display();
             com_error = 0;
+            ++lines_ended;
         }
 
         if (j == s) {
@@ -152,7 +172,7 @@ int send_image(std::FILE *image)
             ui::set_int(ctl::progress_bar, progress);
             ui::poll_input();
             if (dispatch::polled(ctl::abort_download)) {
-                firmware_FileSize = i + 1;
+                end_aborted_record(byte, i + 1, lines_ended);
                 return aborted;
             }
         }

@@ -221,15 +221,22 @@ TEST_F(FirmwareTest, AbortIsSeenOnlyAtTheNextProgressStep)
     const std::size_t s = step_of_60_records;
     ASSERT_NE((sent_at_press - 1) % s, 0u);
     const std::size_t index_seen = ((sent_at_press - 1) / s + 1) * s;
+    // The image up to that byte, which is inside a record, then the line end
+    // that closes the record.
     const std::string on_wire = image_on_wire();
-    EXPECT_EQ(on_wire.size(), index_seen + 1);
+    ASSERT_EQ(on_wire.size(), index_seen + 2);
     EXPECT_GT(on_wire.size(), sent_at_press);
+    ASSERT_NE(index_seen % 43, 42u) << "the press must fall inside a record";
+    EXPECT_EQ(on_wire.back(), '\r');
 
     std::string logged = on_wire;
     std::replace(logged.begin(), logged.end(), '\r', '\n');
-    EXPECT_EQ(firmware_log(), logged);
+    EXPECT_EQ(firmware_log(), logged + "-- download aborted after " +
+                                  std::to_string(index_seen + 1) + " bytes, in line " +
+                                  std::to_string(index_seen / 43 + 1) +
+                                  ", which was ended there and is not complete --\n");
     EXPECT_EQ(result_text(), result(aborted));
-    // nothing tells the board: it is left waiting for the rest
+    // the board's loader refused the short record and waits for the rest
     EXPECT_TRUE(headless::board_in_loader());
     EXPECT_FALSE(headless::panel_visible(Panel::download));
 }
@@ -238,7 +245,8 @@ struct AbortAt {
     const char *name;
     std::string image;
     int poll;
-    std::size_t bytes_sent;
+    std::size_t bytes_sent; // of the image, before the line end that closes the record
+    std::string note;       // the log's last line: where the transfer stopped
 };
 void PrintTo(const AbortAt &c, std::ostream *os) { *os << c.name; }
 
@@ -257,16 +265,36 @@ TEST_P(AbortAtPollTest, StopsAtThatStep)
 
     ASSERT_TRUE(download());
 
-    EXPECT_EQ(image_on_wire().size(), c.bytes_sent);
-    EXPECT_EQ(firmware_log().size(), c.bytes_sent);
+    const std::string on_wire = image_on_wire();
+    ASSERT_EQ(on_wire.size(), c.bytes_sent + 1);
+    EXPECT_EQ(on_wire.back(), '\r');
+    std::string logged = on_wire;
+    std::replace(logged.begin(), logged.end(), '\r', '\n');
+    EXPECT_EQ(firmware_log(), logged + c.note + "\n");
     EXPECT_EQ(result_text(), result(aborted));
+
+    // the next command line stands on a line of its own
+    tx_cmd("rv");
+    const auto lines = headless::line_texts();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "rv");
+    // the board took the half-sent record as a line before it
+    const std::string body = on_wire.substr(0, on_wire.size() - 1);
+    const auto cut = body.rfind('\r');
+    EXPECT_EQ(lines[lines.size() - 2], cut == std::string::npos ? body : body.substr(cut + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Polls, AbortAtPollTest,
-                         ::testing::Values(AbortAt{"third_step", joined(records(60), "\n"), 3,
-                                                   3 * step_of_60_records + 1},
-                                           // under 50 bytes the first byte is the only step
-                                           AbortAt{"tiny_image_first_byte", "S9030000FC\n", 1, 1}),
+                         ::testing::Values(
+                             // byte 154 is the 25th of the fourth 43-byte record
+                             AbortAt{"third_step", joined(records(60), "\n"), 3,
+                                     3 * step_of_60_records + 1,
+                                     "-- download aborted after 154 bytes, in line 4, which was "
+                                     "ended there and is not complete --"},
+                             // under 50 bytes the first byte is the only step
+                             AbortAt{"tiny_image_first_byte", "S9030000FC\n", 1, 1,
+                                     "-- download aborted after 1 bytes, in line 1, which was "
+                                     "ended there and is not complete --"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareTest, AbortOfOneDownloadDoesNotCarryIntoTheNext)
