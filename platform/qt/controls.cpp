@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -138,6 +139,9 @@ void ui::set_int(const Ctrl &c, int value)
     QSignalBlocker quiet(w);
     switch (b->ctrl.kind) {
     case Kind::toggle:
+        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
+        qtb::mark_chosen(w, value != 0);
+        break;
     case Kind::check:
     case Kind::led:
         static_cast<QAbstractButton *>(w)->setChecked(value != 0);
@@ -291,6 +295,17 @@ void ui::set_tooltip(const Ctrl &c, std::string_view text)
 }
 
 namespace qtb {
+// Bold letters besides the style's pressed look: some styles draw a checked
+// button barely darker. Only the weight is set, so the font and the palette
+// still follow the desktop's (a style sheet would freeze the palette).
+void mark_chosen(QWidget *button, bool chosen)
+{
+    QFont font;
+    if (chosen)
+        font.setBold(true);
+    button->setFont(font);
+}
+
 void make_timer(Control &c)
 {
     c.timer = new QTimer(c.widget);

@@ -60,7 +60,7 @@ void make_graph(Control &c)
     // One point is a hundredth of a second: 100 points span one second.
     g->x = new QValueAxis;
     g->x->setRange(0.0, 1.0);
-    g->x->setTickCount(11);
+    g->x->setTickCount(6); // labels every 0.2 s stay whole on a narrow chart
     g->x->setLabelFormat(QStringLiteral("%.1f"));
     g->x->setTitleText(QStringLiteral("Time [s]"));
     g->y = new QValueAxis;

@@ -85,6 +85,9 @@ void prepare(qtb::Control &c)
         // toolkit-exclusive group would refuse to switch its checked one off.
         static_cast<QPushButton *>(w)->setCheckable(true);
         static_cast<QPushButton *>(w)->setAutoExclusive(false);
+        QObject::connect(static_cast<QPushButton *>(w), &QAbstractButton::toggled, w,
+                         [w](bool on) { qtb::mark_chosen(w, on); });
+        qtb::mark_chosen(w, static_cast<QPushButton *>(w)->isChecked());
         break;
     case Kind::led:
         // An indicator: no clicks, no focus, but its checked state stays readable
