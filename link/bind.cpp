@@ -1,9 +1,8 @@
-// Binds the handshake and console callbacks to their controls and menu items.
+// Binds the console callbacks to their controls and menu items.
 #include "link/link.h"
 
 void link_bind()
 {
-    ui::bind(ctl::connect, connect);
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
         ui::bind(item::direct_command(bar), direct_command);
     ui::bind(ctl::send_direct_command, send_direct_command);

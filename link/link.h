@@ -1,4 +1,4 @@
-// Board link: command channel, argument text, handshake and direct console.
+// Board link: command channel, argument text, revision re-check and direct console.
 #pragma once
 
 #include "platform/ui.h"
@@ -40,11 +40,17 @@ void open_port(double timeout_seconds);
 void connected_display();
 void failure_display();
 
-// handshake
-int connect(Event event);
-void connect2();
+// reset and revision read; the connection and the re-initialisation use them
+inline constexpr const char *FIRMWARE_TITLE = "KR4 Firmware Upgrade";
+void reset_then_ask_revision();
+// Reads the revision reply into the start of `input` and shows it; false,
+// with the link marked lost, when nothing came.
+bool read_revision();
+bool stepper_firmware();
+bool expected_revision_found();
+void warn_invalid_firmware();
+// The re-check: reset, revision read, and a warning when the firmware is invalid.
 void reset_and_revision();
-void load_remaining_ini_file();
 
 // direct command console
 void direct_command(Panel panel);

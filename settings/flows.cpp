@@ -1,6 +1,7 @@
 // The settings load and save flows, and the forms that pick their file.
 #include "settings/settings.h"
 
+#include "connection/connection.h"
 #include "dc/dc.h"
 #include "link/link.h"
 #include "platform/files.h"
@@ -9,7 +10,6 @@
 #include "settings/layout.h"
 #include "settings/record.h"
 #include "shared/shared.h"
-#include "shell/shell.h"
 #include "stepper/stepper.h"
 
 #include <cstring>

@@ -20,11 +20,6 @@ void shell_bind()
     ui::bind(item::exit_panel(Bar::stepper), exit_2);
     ui::bind(item::exit_panel(Bar::dc), exit_2);
 
-    ui::bind(ctl::stepper_button, stepper);
-    ui::bind(ctl::dc_button, dc);
-    ui::bind(item::stepper_menu, stepper_menu);
-    ui::bind(item::dc_menu, dc_menu);
-
     ui::bind(ctl::com_settings, com_settings);
     ui::bind(item::demo, demo);
     ui::bind(item::speed_mode_menu, speed_mode_menu);

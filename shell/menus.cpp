@@ -33,25 +33,6 @@ void com_settings_menu_2(Panel) { com_settings_2(2); }
 void com_settings_menu_3(Panel) { com_settings_2(3); }
 void com_settings_menu_4(Panel) { com_settings_2(4); }
 
-void com_settings_2(int port)
-{
-    ui::set_int(ctl::com_settings, port);
-    com_port = port;
-    check_port_menu(port);
-}
-
-void check_port_menu(int port)
-{
-    for (Bar bar : bars)
-        for (int n = 1; n <= 4; ++n)
-            ui::set_checked(item::com_settings_menu(bar, n), false);
-    // A port outside 1..4 (a settings file can hold one) leaves none checked.
-    if (port < 1 || port > 4)
-        return;
-    for (Bar bar : bars)
-        ui::set_checked(item::com_settings_menu(bar, port), true);
-}
-
 void expert_mode(Panel)
 {
     // The main bar's mark is the reference, whichever bar was used.

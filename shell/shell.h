@@ -1,6 +1,7 @@
 // Application shell: start-up and exit, motor type, port and option menus.
 #pragma once
 
+#include "connection/connection.h"
 #include "platform/ui.h"
 #include "platform/version.h"
 #include "shared/shared.h"
@@ -15,14 +16,6 @@ int exit_all(Event event);
 void exit_all_2(Panel panel);
 void exit_2(Panel panel);
 
-// motor type
-int stepper(Event event);
-int dc(Event event);
-void stepper_menu(Panel panel);
-void dc_menu(Panel panel);
-void stepper_2();
-void dc_2();
-
 // port and option menus
 extern std::int32_t expert;
 int com_settings(Event event);
@@ -30,8 +23,6 @@ void com_settings_menu_1(Panel panel);
 void com_settings_menu_2(Panel panel);
 void com_settings_menu_3(Panel panel);
 void com_settings_menu_4(Panel panel);
-void com_settings_2(int port);
-void check_port_menu(int port);
 void expert_mode(Panel panel);
 void demo(Panel panel);
 int ignore_KR4(Event event);

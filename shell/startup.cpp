@@ -34,6 +34,7 @@ void set_full_path(char *target, std::size_t size, const char *file_name)
 void bind_all_callbacks()
 {
     link_bind();
+    connection_bind();
     shell_bind();
     unplug_bind();
     stepper_bind();

@@ -1,73 +1,13 @@
 // Connecting to the board: reset, revision read and check, then the panel set-up.
+#include "connection/connection.h"
 #include "firmware/firmware.h"
 #include "link/link.h"
 #include "platform/clock.h"
 #include "platform/popup.h"
-#include "platform/serial.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 #include "stepper/stepper.h"
 
-#include <cctype>
-#include <cstring>
-#include <string_view>
-
-char input[16];
-
 namespace {
-constexpr std::string_view expected_revision = " 2P1 ";
-constexpr int revision_length = 5;
-
-constexpr const char *firmware_title = "KR4 Firmware Upgrade";
-constexpr const char *invalid_firmware_text =
-    "Invalid KR4 firmware. \nUpdate firmware. \n"
-    "If problem persists, cycle KR4 power and restart Gyrovan software";
-
-// The reply as text: up to its first NUL, never past the buffer.
-std::string_view input_text() { return {input, strnlen(input, sizeof input)}; }
-
-void reset_then_ask_revision()
-{
-    tx_cmd("reset");
-    clk::pause(0.4);
-    serial::flush_input(com_port);
-    tx_cmd("rv");
-    clk::pause(0.2);
-}
-
-// Reads the revision reply into the start of `input` and shows it. A read
-// that fails, or that brings nothing within the time-out, counts as a lost
-// link: without a reply there is no revision to judge, and a board that
-// stays silent must not be taken for one with invalid firmware.
-bool read_revision()
-{
-    int received = serial::read(com_port, input, revision_length);
-    if (received <= 0) {
-        failure_display();
-        com_error = 1;
-        all_data_needed = 1;
-        return false;
-    }
-    ui::set_text(ctl::revision_display, input_text());
-    return true;
-}
-
-// Only an upper-case P in third place marks the stepper firmware.
-bool stepper_firmware() { return input[2] == 'P'; }
-
-bool expected_revision_found()
-{
-    std::string_view reply = input_text();
-    if (reply.size() != expected_revision.size())
-        return false;
-    for (std::size_t i = 0; i < reply.size(); ++i) {
-        auto a = static_cast<unsigned char>(reply[i]);
-        auto b = static_cast<unsigned char>(expected_revision[i]);
-        if (std::tolower(a) != std::tolower(b))
-            return false;
-    }
-    return true;
-}
-
 // Another revision: the user may go on with it, have it replaced, or give up.
 // Returns false when the user gives up.
 bool accept_other_revision()
@@ -80,7 +20,7 @@ bool accept_other_revision()
             "Working with an incorrect firmware revision\nmay have unpredictable results");
         return true;
     }
-    if (!popup::confirm(firmware_title, "Upgrade KR4 firmware to current revision?"))
+    if (!popup::confirm(FIRMWARE_TITLE, "Upgrade KR4 firmware to current revision?"))
         return false;
     fw_upgrade_2();
     clk::pause(0.4);
@@ -136,7 +76,7 @@ void connect2()
         // Invalid firmware is replaced without asking; the comparison below
         // then judges whatever reply the re-check left.
         if (!stepper_firmware()) {
-            popup::message(firmware_title, invalid_firmware_text);
+            warn_invalid_firmware();
             fw_upgrade_2();
             reset_and_revision();
             clk::pause(0.5);
@@ -145,20 +85,6 @@ void connect2()
             return;
     }
     set_up();
-}
-
-void reset_and_revision()
-{
-    reset_then_ask_revision();
-    if (com_error != 0)
-        return;
-    if (ignore_KR4_connection != 0)
-        return;
-    if (!read_revision())
-        return;
-    if (!stepper_firmware())
-        popup::message(firmware_title, invalid_firmware_text);
-    com_error = 0;
 }
 
 void load_remaining_ini_file()

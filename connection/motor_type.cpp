@@ -1,6 +1,7 @@
 // Motor type selection: the stepper or the DC motors, and the panel shown for it.
+#include "connection/connection.h"
 #include "dc/dc.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 int stepper(Event event)
 {

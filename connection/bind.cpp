@@ -1,0 +1,11 @@
+// Binds the connect button and the motor type buttons and items.
+#include "connection/connection.h"
+
+void connection_bind()
+{
+    ui::bind(ctl::connect, connect);
+    ui::bind(ctl::stepper_button, stepper);
+    ui::bind(ctl::dc_button, dc);
+    ui::bind(item::stepper_menu, stepper_menu);
+    ui::bind(item::dc_menu, dc_menu);
+}
