@@ -378,6 +378,8 @@ void ProgramRun::SetUp()
     ran = true;
     ASSERT_FALSE(dir_.dir().empty());
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The user's own configuration (port mapping, options) stays out of it.
+    setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
     static int argc = 1;
     static char name[] = "test_e2e";
     static char *argv[] = {name, nullptr};
