@@ -7,12 +7,15 @@
 #include "platform/files.h"
 #include "platform/popup.h"
 #include "platform/ui.h"
+#include "settings/flows.h"
 #include "settings/layout.h"
 #include "settings/record.h"
 #include "shared/shared.h"
 #include "stepper/stepper.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -43,6 +46,21 @@ bool set_path(const std::string &full_path)
     return true;
 }
 
+// The whole file, or nothing (with the reason) when it is missing, no
+// regular file (a FIFO or device is never waited on), too large or unreadable.
+std::optional<std::string> read_file(const char *name, bool &missing, record::Refusal &why)
+{
+    std::string reason;
+    auto text = files::read_regular(name, largest_file, &reason);
+    if (text)
+        return text;
+    std::error_code ec;
+    missing = !std::filesystem::exists(std::filesystem::symlink_status(name, ec));
+    const bool what_it_is = reason.starts_with("larger") || reason.starts_with("not a");
+    why = {0, (what_it_is ? "it is " : "it cannot be read: ") + reason};
+    return std::nullopt;
+}
+
 // Setting a control here runs none of its callbacks and sends nothing.
 void show_loaded_values()
 {
@@ -53,6 +71,9 @@ void show_loaded_values()
         setTorq(phase);
     setStepMode();
     ui::set_int(ctl::direction_selection, direction);
+    // The selector has no place for any other port: it would show blank.
+    if (com_port < 1 || com_port > 4)
+        com_port = 1;
     com_settings_2(com_port);
     for (std::size_t row = 1; row <= ctl::step_inputs.size(); ++row)
         ui::set_int(ctl::step_inputs[row - 1], steps[row]);
@@ -73,28 +94,60 @@ popup::FileChoice chooser(const char *title, const char *accept_label, bool savi
 }
 } // namespace
 
-void load_file()
+settings_flow::Outcome settings_flow::load_path()
 {
     if (dd == 0 &&
         !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?"))
-        return;
+        return {Outcome::declined, {}, 0};
     dd = 0;
 
-    // A file that cannot be read whole leaves even double_array as it was,
-    // so an earlier record's marker is never judged again.
-    // Only a regular file is read: a FIFO or device is never waited on.
-    const auto text = files::read_regular(path, largest_file);
-    if (!text)
-        return;
-    if (!record::apply(*text, double_array, settings_layout()))
-        return;
+    // A file that is refused leaves even double_array as it was, so an
+    // earlier record's marker is never judged again and nothing of the
+    // refused file goes out with the next save.
+    Outcome outcome{Outcome::refused, {}, 0};
+    bool missing = false;
+    const auto text = read_file(path, missing, outcome.why);
+    if (!text) {
+        if (missing)
+            outcome.kind = Outcome::missing;
+        return outcome;
+    }
+    record::Values values;
+    std::copy(std::begin(double_array), std::end(double_array), values.begin());
+    if (!record::apply(*text, values, settings_layout(), &outcome.why))
+        return outcome;
+    std::copy(values.begin(), values.end(), std::begin(double_array));
+
+    outcome.kind = Outcome::applied;
+    outcome.stored_port = com_port;
     show_loaded_values();
+    if (outcome.stored_port != com_port)
+        popup::message("Warning", "The settings file holds port " +
+                                      std::to_string(outcome.stored_port) +
+                                      ", which is none of COM1 to COM4: COM1 is selected.\n" +
+                                      std::string(path));
 
     if (ui::get_int(ctl::connected_led) != 1)
-        return;
+        return outcome;
     load_remaining_ini_file();
     if (motor == 0)
         send_all_data();
+    return outcome;
+}
+
+void load_file()
+{
+    const bool asked = dd == 0;
+    const auto outcome = settings_flow::load_path();
+    // A confirmed load that does nothing must not look like one that worked.
+    if (outcome.kind == settings_flow::Outcome::missing && asked) {
+        const std::filesystem::path file(path);
+        popup::message("Warning", file.filename().string() +
+                                      " is missing: there is no such file in\n" +
+                                      file.parent_path().string() + "\n\nNothing was changed.");
+    }
+    if (outcome.kind == settings_flow::Outcome::refused)
+        settings_flow::report_refused(outcome.why, false);
 }
 
 void save_file()

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 // Field width of every value in the file; wider values simply take more room.
@@ -106,6 +109,71 @@ void append_value(std::string &out, double value)
     out.append(text, length);
     out += '\n';
 }
+
+// A word as the user can recognise it in a one-line message: cut short, with
+// anything unprintable shown as '?'.
+std::string quoted(std::string_view word)
+{
+    constexpr std::size_t longest = 24;
+    std::string shown = "\"";
+    for (std::size_t i = 0; i < word.size() && i < longest; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        shown += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    if (word.size() > longest)
+        shown += "...";
+    return shown + "\"";
+}
+
+std::size_t line_at(std::string_view text, std::size_t at)
+{
+    return 1 + static_cast<std::size_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+std::optional<record::Values> refuse(record::Refusal *why, std::size_t line, std::string what)
+{
+    if (why)
+        *why = {line, std::move(what)};
+    return std::nullopt;
+}
+
+// The reader proper; `marker_line` is the line that holds index 43.
+std::optional<record::Values> read_counting(std::string_view text, record::Refusal *why,
+                                            std::size_t &marker_line)
+{
+    // A NUL byte is never part of a text a user wrote, wherever it sits.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        return refuse(why, line_at(text, nul), "a NUL byte: this is not a text file");
+    // Editors may start a UTF-8 file with a byte-order mark.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    std::size_t at = text.starts_with(bom) ? bom.size() : 0;
+    std::size_t line = 1;
+
+    record::Values values{};
+    for (std::size_t index = 0; index < record::size; ++index) {
+        while (at < text.size() && is_space(text[at])) {
+            line += text[at] == '\n';
+            ++at;
+        }
+        if (at == text.size())
+            return refuse(why, line,
+                          "the file ends after " + std::to_string(index) +
+                              " numbers; a settings file holds 100, one a line");
+        std::size_t end = at;
+        while (end < text.size() && !is_space(text[end]))
+            ++end;
+        const std::string_view word = text.substr(at, end - at);
+        const auto number = parse_number(word);
+        if (!number)
+            return refuse(why, line, quoted(word) + " is not a number");
+        values[index] = *number;
+        if (index == record::marker_index)
+            marker_line = line;
+        at = end;
+    }
+    return values;
+}
 } // namespace
 
 namespace record {
@@ -149,35 +217,35 @@ std::string write(std::span<const double, size> values)
     return out;
 }
 
-std::optional<Values> read(std::string_view text)
+std::string Refusal::text() const
 {
-    Values values{};
-    std::size_t at = 0;
-    for (double &value : values) {
-        while (at < text.size() && is_space(text[at]))
-            ++at;
-        if (at == text.size())
-            return std::nullopt;
-        std::size_t end = at;
-        while (end < text.size() && !is_space(text[end]))
-            ++end;
-        const auto number = parse_number(text.substr(at, end - at));
-        if (!number)
-            return std::nullopt;
-        value = *number;
-        at = end;
-    }
-    return values;
+    return line == 0 ? what : "line " + std::to_string(line) + ": " + what;
 }
 
-bool apply(std::string_view text, std::span<double, size> values, const Layout &layout)
+std::optional<Values> read(std::string_view text, Refusal *why)
 {
-    const auto read_values = read(text);
+    std::size_t marker_line = 0;
+    return read_counting(text, why, marker_line);
+}
+
+bool apply(std::string_view text, std::span<double, size> values, const Layout &layout,
+           Refusal *why)
+{
+    std::size_t marker_line = 0;
+    const auto read_values = read_counting(text, why, marker_line);
     if (!read_values)
         return false;
     std::copy(read_values->begin(), read_values->end(), values.begin());
-    if (!marker_ok(values))
+    if (!marker_ok(values)) {
+        if (why) {
+            char found[32];
+            std::snprintf(found, sizeof found, "%.17g", values[marker_index]);
+            *why = {marker_line, std::string(found) +
+                                     " stands where the settings marker 73 belongs, so this is "
+                                     "not a settings file"};
+        }
         return false;
+    }
     unpack(values, layout);
     return true;
 }

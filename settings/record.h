@@ -43,15 +43,27 @@ bool marker_ok(std::span<const double, size> values);
 // Every slot from its index (integers through to_int, doubles as they are).
 void unpack(std::span<const double, size> values, const Layout &layout);
 
+// Why a text is not a settings record, in one line for the user.
+struct Refusal {
+    std::size_t line = 0; // where it shows, from 1; 0 when it is the whole file
+    std::string what;
+    // "line 12: ..." (or just `what` for the whole file)
+    std::string text() const;
+};
+
 // The file text: one value per line, index 0 first.
 std::string write(std::span<const double, size> values);
-// The first 100 numbers of a file's text, or nothing when it holds fewer or
-// a word that is not a number before the hundredth. Text after the hundredth
-// number is not read.
-std::optional<Values> read(std::string_view text);
+// The first 100 numbers of a file's text, or nothing when it holds fewer, a
+// word that is not a number before the hundredth, or a NUL byte anywhere; then
+// `why` (when given) says which line and what is wrong there. A UTF-8
+// byte-order mark at the start, any mix of CR and LF line ends and blanks
+// anywhere are accepted. Text after the hundredth number is not read.
+std::optional<Values> read(std::string_view text, Refusal *why = nullptr);
 
 // What a load does with a file's text before anything is shown: read it into
 // `values` (left as it was when the read fails), test the marker and, when it
-// passes, unpack. True when the globals were set.
-bool apply(std::string_view text, std::span<double, size> values, const Layout &layout);
+// passes, unpack. True when the globals were set; otherwise `why` (when
+// given) says what was wrong.
+bool apply(std::string_view text, std::span<double, size> values, const Layout &layout,
+           Refusal *why = nullptr);
 } // namespace record

@@ -12,6 +12,10 @@ extern std::int32_t dd;
 
 inline constexpr double SETTINGS_MARKER = 73.0;
 
+// Start-up and exit: "Gyrovan.ini" without confirmation.
+void load_at_start();
+void save_at_exit();
+
 void load_file();
 void save_file();
 void load_silent_2();

@@ -81,17 +81,14 @@ int run_program()
     // just loses its records.
     commands_log_file = std::fopen(commands_log_path, "w+");
 
-    set_full_path(path, sizeof path, "Gyrovan.ini");
-    dd = 1;
-    load_file();
+    load_at_start();
 
     ui::set_wait_cursor(false);
     ui::run_event_loop();
 
     ui::set_wait_cursor(true);
     close_command_log();
-    set_full_path(path, sizeof path, "Gyrovan.ini");
-    save_file();
+    save_at_exit();
     return 0;
 }
 

@@ -36,6 +36,7 @@ TEST_F(LoadTest, SetsEveryGlobalFromItsIndex)
     values[3] = 1, values[4] = 2, values[5] = 3, values[53] = 2;
     values[6] = 2;
     values[48] = 2, values[49] = 3;
+    values[12] = 3;
     for (int i = 38; i <= 41; ++i)
         values[i] = 1000 + i + 0.25;
 
@@ -58,7 +59,7 @@ TEST_F(LoadTest, SetsEveryGlobalFromItsIndex)
         {"direction", direction, 1009},
         {"index_looped", index_looped, 1010},
         {"motor", motor, 1011},
-        {"com_port", com_port, 1012},
+        {"com_port", com_port, 3},
         {"steps[1]", steps[1], 1013},
         {"steps[12]", steps[12], 1024},
         {"wait[1]", wait[1], 1025},
@@ -182,11 +183,20 @@ TEST_F(LoadTest, ShowsTheValuesOnBothPanelsAndSendsNothing)
     EXPECT_EQ(ui::get_int(ctl::full_step_sel), 0);
     EXPECT_EQ(stepping_mode, 2);
     EXPECT_EQ(ui::get_int(ctl::direction_selection), 1);
-    // port 0: the selector holds 0 and no port item stays checked
-    EXPECT_EQ(ui::get_int(ctl::com_settings), 0);
+    // port 0, as an older run without a chosen port saved it: the selector
+    // shows COM1 rather than nothing, and says so
+    EXPECT_EQ(com_port, 1);
+    EXPECT_EQ(ui::get_int(ctl::com_settings), 1);
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
         for (int n = 1; n <= 4; ++n)
-            EXPECT_FALSE(headless::item_checked(item::com_settings_menu(bar, n)));
+            EXPECT_EQ(headless::item_checked(item::com_settings_menu(bar, n)), n == 1);
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(headless::popups()[0].title, "Warning");
+    EXPECT_NE(
+        headless::popups()[0].text.find("port 0, which is none of COM1 to COM4: COM1 is selected"),
+        std::string::npos)
+        << headless::popups()[0].text;
+    headless::clear_popups();
     for (int row = 1; row <= 12; ++row) {
         EXPECT_EQ(ui::get_int(ctl::step_inputs[row - 1]), 100 * row);
         EXPECT_EQ(ui::get_int(ctl::wait_inputs[row - 1]), row);
@@ -275,29 +285,19 @@ TEST_F(LoadTest, AMissingFileAtStartUpStillEndsTheQuietLoad)
     EXPECT_EQ(Tmax, 150.0);
     EXPECT_EQ(tmax, 24.0);
 
+    // asked and confirmed, a missing file says so and where it was looked for
     load_file();
-    EXPECT_EQ(headless::popups().size(), 1u);
+    ASSERT_EQ(headless::popups().size(), 2u);
+    EXPECT_EQ(headless::popups()[1].title, "Warning");
+    EXPECT_EQ(headless::popups()[1].text, "Gyrovan.ini is missing: there is no such file in\n" +
+                                              headless::program_dir() + "\n\nNothing was changed.");
 }
 
-TEST_F(LoadTest, AFileWithoutTheMarkerSetsNothingButFillsTheRecord)
-{
-    speed = 77;
-    write_file("test.ini", file_text({{1, 1200}, {43, 74}, {60, 5}}));
-
-    load_quietly("test.ini");
-
-    EXPECT_EQ(speed, 77);
-    EXPECT_EQ(ui::get_int(ctl::running_speed), 0);
-    EXPECT_TRUE(headless::popups().empty());
-    EXPECT_TRUE(sent().empty());
-    // what the read brought stays in the record and goes out with the next save
-    EXPECT_EQ(double_array[60], 5.0);
-    EXPECT_EQ(double_array[1], 1200.0);
-}
-
-// Files that cannot be read as a whole record change nothing, not even the
-// record: the marker of the record loaded before is never judged again.
-TEST_F(LoadTest, FilesThatCannotBeReadChangeNothing)
+// A refused file changes nothing, not even the record (so the marker of the
+// record loaded before is never judged again, and nothing of the refused file
+// goes out with the next save), and says why in one line: which line and what
+// is wrong there.
+TEST_F(LoadTest, RefusedFilesChangeNothingAndSayWhy)
 {
     std::string short_file = file_text({{1, 1200}});
     short_file.resize(short_file.rfind("0\r\n"));
@@ -307,18 +307,25 @@ TEST_F(LoadTest, FilesThatCannotBeReadChangeNothing)
         const char *name;
         std::string contents; // empty: no file at all
         bool directory;
+        std::string reason; // empty: nothing is said
     } cases[] = {
-        {"missing file", "", false},
-        {"99 numbers", short_file, false},
-        {"junk text", junk, false},
-        {"blank file", " ", false},
+        {"missing file", "", false, ""},
+        {"99 numbers", short_file, false,
+         "line 100: the file ends after 99 numbers; a settings file holds 100, one a line"},
+        {"junk text", junk, false, "line 44: \"seventy-three\" is not a number"},
+        {"blank file", " ", false,
+         "line 1: the file ends after 0 numbers; a settings file holds 100, one a line"},
         {"binary bytes",
          std::string("\x7f"
                      "ELF\x01\x02\0\0",
                      8),
-         false},
-        {"larger than any settings file", file_text({}) + std::string(2 << 20, ' '), false},
-        {"a directory", "", true},
+         false, "line 1: a NUL byte: this is not a text file"},
+        {"without the marker", file_text({{1, 1200}, {43, 74}, {60, 5}}), false,
+         "line 44: 74 stands where the settings marker 73 belongs, so this is not a settings "
+         "file"},
+        {"larger than any settings file", file_text({}) + std::string(2 << 20, ' '), false,
+         "it is larger than 1048576 bytes"},
+        {"a directory", "", true, "it is not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,6 +334,7 @@ TEST_F(LoadTest, FilesThatCannotBeReadChangeNothing)
         speed = 99;
         ui::set_int(ctl::running_speed, 99);
         const std::vector<double> record_before(std::begin(double_array), std::end(double_array));
+        headless::clear_popups();
 
         const std::string name = std::string("case-") + std::to_string(&c - cases) + ".ini";
         if (c.directory)
@@ -340,7 +348,18 @@ TEST_F(LoadTest, FilesThatCannotBeReadChangeNothing)
         EXPECT_EQ(std::vector<double>(std::begin(double_array), std::end(double_array)),
                   record_before);
         EXPECT_EQ(dd, 0);
-        EXPECT_TRUE(headless::popups().empty());
+        EXPECT_TRUE(sent().empty());
+        if (c.reason.empty()) {
+            EXPECT_TRUE(headless::popups().empty());
+            continue;
+        }
+        ASSERT_EQ(headless::popups().size(), 1u);
+        EXPECT_EQ(headless::popups()[0].title, "Warning");
+        EXPECT_EQ(headless::popups()[0].text, name + " was not loaded: " + c.reason +
+                                                  ".\n\nNothing was changed.\n" +
+                                                  files::full_path(name));
+        // only the program's own settings file is kept aside
+        EXPECT_FALSE(std::filesystem::exists(files::full_path(name + ".refused")));
     }
 }
 

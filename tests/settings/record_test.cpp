@@ -290,3 +290,79 @@ TEST(SettingsPack, WritesTheMarkerAndTheSlotsOnly)
     }
 }
 } // namespace
+
+namespace {
+// What a user's editor may make of a settings file: all of it reads as written.
+TEST(SettingsReader, TakesWhatAnEditorMayWrite)
+{
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + numbered_text(100)},
+        {"byte-order mark and CR LF", "\xEF\xBB\xBF" + numbered_text(100, "\r\n")},
+        {"trailing blanks and tabs", numbered_text(100, "  \t\n")},
+        {"blank lines between and after", numbered_text(100, "\n\n") + "\n  \n"},
+    };
+    for (const auto &c : cases) {
+        record::Refusal why;
+        const auto values = record::read(c.text, &why);
+        ASSERT_TRUE(values) << c.name << ": " << why.text();
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ((*values)[i], i == 43 ? 73 : i) << c.name << " index " << i;
+    }
+}
+
+// Each refusal names the first line at fault and what is wrong there.
+TEST(SettingsReader, SaysWhichLineIsWrongAndHow)
+{
+    std::vector<std::string> words = numbered_words(100);
+    words[43] = "12";
+    const std::string no_marker = joined(words);
+    const struct {
+        const char *name;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"empty", "",
+         "line 1: the file ends after 0 numbers; a settings file holds 100, one a line"},
+        {"99 numbers, no final line end", numbered_text(98) + "98",
+         "line 99: the file ends after 99 numbers; a settings file holds 100, one a line"},
+        {"a word at index 50", numbered_text_with(50, "speed"),
+         "line 51: \"speed\" is not a number"},
+        {"a typo in CR LF lines",
+         [] {
+             std::string t = numbered_text(100, "\r\n");
+             t.replace(t.find("\r\n7\r\n"), 5, "\r\n7O\r\n");
+             return t;
+         }(),
+         "line 8: \"7O\" is not a number"},
+        {"a long word is cut short", numbered_text_with(2, std::string(40, 'x')),
+         "line 3: \"xxxxxxxxxxxxxxxxxxxxxxxx...\" is not a number"},
+        {"unprintable bytes are shown as ?", numbered_text_with(2, "1\x01\xff"),
+         "line 3: \"1??\" is not a number"},
+        {"a mark that is not at the start",
+         numbered_text_with(5, "\xEF\xBB\xBF"
+                               "5"),
+         "line 6: \"???5\" is not a number"},
+        {"NUL after the hundredth number", numbered_text(100) + std::string("\0", 1),
+         "line 101: a NUL byte: this is not a text file"},
+        {"NUL inside a number", numbered_text_with(50, std::string("5\0", 2) + "0"),
+         "line 51: a NUL byte: this is not a text file"},
+    };
+    for (const auto &c : cases) {
+        record::Refusal why;
+        EXPECT_FALSE(record::read(c.text, &why)) << c.name;
+        EXPECT_EQ(why.text(), c.reason) << c.name;
+    }
+
+    // the marker is judged after the read, on the line that holds index 43
+    record::Values values{};
+    const record::Layout layout{};
+    record::Refusal why;
+    EXPECT_FALSE(record::apply(no_marker, values, layout, &why));
+    EXPECT_EQ(why.text(),
+              "line 44: 12 stands where the settings marker 73 belongs, so this is not a settings "
+              "file");
+}
+} // namespace

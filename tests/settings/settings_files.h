@@ -16,15 +16,16 @@
 #include <vector>
 
 namespace settings_test {
-// A marked record of zeros with some indexes set, as another writer might
-// lay it out (CR LF line ends, no padding, full precision).
+// A marked record of zeros, port COM1, with some indexes set, as another
+// writer might lay it out (CR LF line ends, no padding, full precision).
 inline std::string file_text(const std::map<int, double> &values)
 {
     std::ostringstream out;
     out << std::setprecision(17);
     for (int i = 0; i < 100; ++i) {
         const auto found = values.find(i);
-        out << (found != values.end() ? found->second : i == 43 ? 73.0 : 0.0) << "\r\n";
+        const double unset = i == 43 ? 73.0 : i == 12 ? 1.0 : 0.0;
+        out << (found != values.end() ? found->second : unset) << "\r\n";
     }
     return out.str();
 }
