@@ -104,6 +104,7 @@ bool settings_flow::exit_save_allowed() { return refused_file_kept; }
 
 void load_at_start()
 {
+    refused_file_kept = true;
     std::snprintf(path, sizeof path, "%s", files::full_path(settings_file).c_str());
     dd = 1;
     const auto outcome = settings_flow::load_path();
