@@ -100,14 +100,21 @@ struct KindTest : HostileSettingsTest, ::testing::WithParamInterface<hostile::Ca
 };
 
 // Only a regular file (a user's symlink to one included) is read; anything
-// else is a missing file: nothing applied, nothing said, and no wait.
+// else is refused without a wait: nothing applied, and the reason said.
 TEST_P(KindTest, TheStartUpLoadReadsOnlyARegularFile)
 {
     use_file("Gyrovan.ini");
     dd = 1;
     load_file();
-    EXPECT_TRUE(headless::popups().empty());
-    EXPECT_EQ(speed, GetParam().kind == hostile::Kind::symlink_to_file ? 1200 : 0);
+    const bool readable = GetParam().kind == hostile::Kind::symlink_to_file;
+    EXPECT_EQ(speed, readable ? 1200 : 0);
+    if (readable) {
+        EXPECT_TRUE(headless::popups().empty());
+        return;
+    }
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_TRUE(headless::popups()[0].text.starts_with("Gyrovan.ini was not loaded: it "))
+        << headless::popups()[0].text;
 }
 
 // A symlink to a regular file is saved through (its target replaced, the

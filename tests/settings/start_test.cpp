@@ -140,7 +140,7 @@ TEST_F(StartTest, ARefusedFileIsKeptAsideSaidWhyAndWrittenAfresh)
          "line 44: 0 stands where the settings marker 73 belongs, so this is not a settings "
          "file"},
         {"over 1 MiB", file_text({}) + std::string((1 << 20) + 1, '\n'),
-         "it is larger than 1 MiB, far more than a settings file holds"},
+         "it is larger than 1048576 bytes"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
