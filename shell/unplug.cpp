@@ -80,13 +80,13 @@ void unplugged()
 
 void back()
 {
-    if (reconnect_automatically != 0) {
-        connect2();
-        return;
-    }
     ui::set_text(ctl::failure_reason, serial::open_failure(com_port) +
                                           "; it is back: Reconnect sets the board up again");
+    // Offered first, so that an automatic attempt that fails (the device
+    // busy, say) still leaves the way back; connecting hides it.
     offer_reconnect(true);
+    if (reconnect_automatically != 0)
+        connect2();
 }
 
 void device_changed()

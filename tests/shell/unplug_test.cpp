@@ -7,6 +7,7 @@
 #include "link/link.h"
 #include "platform/clock.h"
 #include "platform/dispatch.h"
+#include "platform/ports.h"
 #include "platform/serial.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
@@ -185,6 +186,17 @@ TEST_F(UnplugTest, ReconnectAutomaticallyIsOffByDefaultRememberedAndReconnectsWi
     EXPECT_EQ(Lines(all.begin() + long(before), all.end()), handshake_lines());
     EXPECT_EQ(ui::get_int(ctl::connected_led), 1);
     EXPECT_TRUE(reconnect_offered(false));
+
+    // An automatic attempt that fails leaves Reconnect offered.
+    pull_out();
+    headless::fail_open(ports::OpenError::busy);
+    plug_in();
+    EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
+    EXPECT_NE(ui::get_text(ctl::failure_reason).find("busy"), std::string::npos);
+    EXPECT_TRUE(reconnect_offered(true));
+    headless::allow_open();
+    ASSERT_TRUE(headless::fire(ctl::reconnect_buttons[1]));
+    EXPECT_EQ(ui::get_int(ctl::connected_led), 1);
 
     ASSERT_TRUE(headless::select(item::reconnect_automatically(Bar::main)));
     EXPECT_EQ(reconnect_automatically, 0);
