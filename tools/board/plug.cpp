@@ -11,6 +11,8 @@ namespace {
 // the unplug waits for the program to read it, but not for ever.
 constexpr double drain_limit = 1.0;
 constexpr int drain_poll_ms = 5;
+// And a moment more, so the program has taken it off its own queue too.
+constexpr double drain_settle = 0.02;
 
 bool answer_unread(const Sim &sim, const Link &link)
 {
@@ -74,7 +76,8 @@ void plug_toggle(Plug &plug)
 bool plug_step(Plug &plug, Sim &sim, Link &link, double now, std::string &error)
 {
     if (plug.plugged && plug.unplug_due) {
-        if (!answer_unread(sim, link) || now - plug.due_since >= drain_limit)
+        const double waited = now - plug.due_since;
+        if ((!answer_unread(sim, link) && waited >= drain_settle) || waited >= drain_limit)
             unplug(plug, sim, link, now);
         return true;
     }
