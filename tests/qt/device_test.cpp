@@ -46,6 +46,7 @@ class Device : public ::testing::Test {
         serial::close(port);
         ::unsetenv("GYROVAN_COM1");
         pull_out();
+        remove_link();
     }
 
     // A new terminal under the adapter's name, as a replugged adapter gets.
@@ -68,6 +69,11 @@ class Device : public ::testing::Test {
             ::close(board);
         board = -1;
     }
+    void remove_link()
+    {
+        std::error_code error;
+        std::filesystem::remove(link, error);
+    }
 
     static bool lost()
     {
@@ -83,6 +89,9 @@ TEST_F(Device, HangUpClosesThePortAtOnceSaysUnpluggedAndTheSameNameComesBack)
 {
     pull_out();
     ASSERT_TRUE(lost());
+    // The node goes as a pulled adapter's does; a pseudo-terminal's number
+    // may be taken by another test's meanwhile.
+    std::filesystem::remove(link);
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(serial::is_open(port));
     EXPECT_EQ(serial::open_failure(port), "the adapter was unplugged (" + link + ")");
@@ -114,6 +123,7 @@ TEST_F(Device, HangUpDuringARead)
     EXPECT_EQ(serial::read_byte(port), -1);
     EXPECT_LT(clk::now() - start, 2.0) << "noticed when it happens, not at the time-out";
     EXPECT_EQ(serial::device(port), serial::Device::lost);
+    std::filesystem::remove(link);
 }
 
 TEST_F(Device, NodeThatGoesAwayWithoutAHangUpCountsAsUnplugged)
@@ -135,6 +145,7 @@ TEST_F(Device, ClosingThePortItselfIsNoUnplug)
 {
     serial::close(port);
     pull_out();
+    std::filesystem::remove(link);
     clk::pause(0.6);
     EXPECT_EQ(serial::device(port), serial::Device::present);
     EXPECT_EQ(changes, 0);
