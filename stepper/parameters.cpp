@@ -1,5 +1,5 @@
-// Stepper motion parameters: reading the panel, the derived ramp values and the parameter
-// callbacks.
+// Stepper motion parameters: reading the panel, the derived ramp values and the step mode,
+// direction and move table callbacks.
 #include "link/link.h"
 #include "stepper/stepper.h"
 
@@ -132,39 +132,6 @@ int direction_selection(Event event)
         return 0;
     get_all_controls();
     tx_cmd(direction == 1 ? "for" : "rev");
-    return 0;
-}
-
-int acceleration_rate(Event event)
-{
-    if (event != Event::commit)
-        return 0;
-    get_all_controls();
-    tx_cmd_arg("accel ", accel_rate);
-    refresh_graph();
-    return 0;
-}
-
-// A new speed changes both ramp times, so both rates go out again with it.
-int running_speed(Event event)
-{
-    if (event != Event::commit)
-        return 0;
-    get_all_controls();
-    tx_cmd_arg("accel ", accel_rate);
-    tx_cmd_arg("decel ", decel_rate);
-    tx_cmd_arg("speed ", speed);
-    refresh_graph();
-    return 0;
-}
-
-int deceleration_rate(Event event)
-{
-    if (event != Event::commit)
-        return 0;
-    get_all_controls();
-    tx_cmd_arg("decel ", decel_rate);
-    refresh_graph();
     return 0;
 }
 
