@@ -1,0 +1,95 @@
+// A new user's second start: the real program started once in the program
+// directory and ended without anything touched, then started again and
+// connected; the board must get what the panels showed the first time.
+#include "e2e.h"
+
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+using e2e::lines_of;
+using e2e::without_samples;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+class SecondStart : public e2e::ProgramRun {
+  protected:
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove(program_file("gyrovan"), ec);
+        ProgramRun::TearDown();
+    }
+
+    // The program itself, beside this test's panels, until its command log
+    // is there; then SIGTERM, the orderly exit. Its exit status.
+    int first_start()
+    {
+        fs::copy_file(GYROVAN_BIN_DIR "/gyrovan", program_file("gyrovan"),
+                      fs::copy_options::overwrite_existing);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("GYROVAN_COM1", board_.link().c_str(), 1);
+            const int err = open(dir_.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, STDERR_FILENO);
+            const std::string program = program_file("gyrovan");
+            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0)
+            return -1;
+        for (int i = 0; i < 2000 && !fs::exists(program_file("commands.log")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+TEST_F(SecondStart, ShowsAndSendsWhatTheFirstStartShowed)
+{
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+    ASSERT_EQ(first_start(), 0) << e2e::read_file(dir_.path("stderr"));
+    ASSERT_TRUE(fs::exists(program_file("Gyrovan.ini")));
+    EXPECT_EQ(e2e::read_file(board_.log()), "");
+
+    e2e::Script s;
+    s.step("look at the port selector", {},
+           [] {
+               auto *selector = qobject_cast<QComboBox *>(qt_app::widget(ctl::com_settings));
+               ASSERT_NE(selector, nullptr);
+               EXPECT_EQ(selector->currentText().toStdString(), "COM1");
+               EXPECT_EQ(ui::get_int(ctl::com_settings), 1);
+           })
+        .click(ctl::stepper_button)
+        .click(ctl::connect)
+        .wait_for("connected",
+                  [] {
+                      return ui::get_int(ctl::connected_led) == 1 &&
+                             ui::panel_visible(Panel::stepper);
+                  })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    // the forms' start values: rates and speed 100, forward, zero currents, full step
+    const Lines expected = {"reset",     "rv",      "vel",  "accel 100", "speed 100",
+                            "decel 100", "for",     "vel",  "atork 0",   "rtork 0",
+                            "dtork 0",   "htork 0", "full", "off"};
+    EXPECT_EQ(without_samples(lines_of(board_.log())), expected);
+}
+} // namespace
