@@ -5,6 +5,6 @@ void link_bind()
 {
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
         ui::bind(item::direct_command(bar), direct_command);
-    ui::bind(ctl::send_direct_command, send_direct_command);
-    ui::bind(ctl::close_direct_command, close_direct_command);
+    monitor_bind();
+    console_bind();
 }

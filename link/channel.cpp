@@ -1,6 +1,7 @@
 // The serial command channel: builds each command line, echoes, sends and logs
 // it, reads the board's acknowledge byte and shows the outcome.
 #include "link/link.h"
+#include "link/monitor.h"
 
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -95,10 +96,12 @@ void tx_command()
         std::fflush(commands_log_file);
     }
     serial::write_byte(com_port, carriage_return);
+    monitor::line_written(line);
 
     if (ignore_KR4_connection == 0) {
         clk::pause(ack_wait_pause);
         int answer = serial::read_byte(com_port);
+        monitor::answer_read(answer);
         if (answer == ACK) {
             connected_display();
             com_error = 0;
@@ -107,6 +110,8 @@ void tx_command()
             com_error = 1;
             all_data_needed = 1;
         }
+    } else {
+        monitor::answers_ignored();
     }
 
     std::memset(full_command, 0, sizeof full_command);
@@ -116,6 +121,7 @@ void open_port(double timeout_seconds)
 {
     serial::open(com_port);
     serial::set_timeout(com_port, timeout_seconds);
+    monitor::connection_started(timeout_seconds);
 }
 
 void connected_display()

@@ -57,5 +57,18 @@ void direct_command(Panel panel);
 void direct_command_2();
 int send_direct_command(Event event);
 int close_direct_command(Event event);
+int direct_command_key(Event event, int key);
+void console_bind();
+
+// line monitor window
+void line_monitor(Panel panel);
+int monitor_filter(Event event);
+int monitor_pause(Event event);
+int monitor_clear(Event event);
+int monitor_copy(Event event);
+int monitor_save(Event event);
+int monitor_close(Event event);
+// Starts the record (the serial tap) and binds the window's controls.
+void monitor_bind();
 
 void link_bind();

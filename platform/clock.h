@@ -5,4 +5,6 @@
 namespace clk {
 void pause(double seconds);
 double now(); // seconds since an arbitrary start
+// Wall-clock time in seconds since 1970-01-01 UTC (simulated in tests).
+double wall_time();
 } // namespace clk

@@ -12,6 +12,9 @@ std::string full_path(std::string_view file_name);
 // Whether files can be created in the program's directory (an install under
 // /usr cannot keep its settings and logs there).
 bool program_dir_writable();
+// The user's own configuration folder for the program
+// ($XDG_CONFIG_HOME/gyrovan); it may not exist yet.
+std::string config_dir();
 
 // The rest is shared by both backends (platform/file_io.cpp).
 

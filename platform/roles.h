@@ -16,6 +16,7 @@ enum class Panel {
     direct_command,
     documentation,
     download,
+    line_monitor,
     count
 };
 
@@ -36,7 +37,8 @@ enum class Kind {
     progress, // QProgressBar
     graph,    // QWidget placeholder that holds a chart
     timer,    // QWidget placeholder that carries a timer's interval/enabled
-    area      // any widget used only for its geometry (link hot spot)
+    area,     // any widget used only for its geometry (link hot spot)
+    table     // QTableView over rows the program keeps (ui::set_table_source)
 };
 
 struct Ctrl {
@@ -237,6 +239,18 @@ inline constexpr std::array<Ctrl, 4> reconnect_buttons{{
 inline constexpr Ctrl send_direct_command{Panel::direct_command, "send_direct_command", Kind::line};
 inline constexpr Ctrl close_direct_command{Panel::direct_command, "close_direct_command",
                                            Kind::button};
+// what the board answered to the lines typed, newest last
+inline constexpr Ctrl console_answers{Panel::direct_command, "console_answers", Kind::text};
+
+// line monitor panel
+inline constexpr Ctrl monitor_rows{Panel::line_monitor, "monitor_rows", Kind::table};
+inline constexpr Ctrl monitor_hide_adc{Panel::line_monitor, "hide_adc", Kind::check};
+inline constexpr Ctrl monitor_only_failures{Panel::line_monitor, "only_failures", Kind::check};
+inline constexpr Ctrl monitor_pause{Panel::line_monitor, "pause_monitor", Kind::toggle};
+inline constexpr Ctrl monitor_clear{Panel::line_monitor, "clear_monitor", Kind::button};
+inline constexpr Ctrl monitor_copy{Panel::line_monitor, "copy_monitor", Kind::button};
+inline constexpr Ctrl monitor_save{Panel::line_monitor, "save_monitor", Kind::button};
+inline constexpr Ctrl monitor_close{Panel::line_monitor, "close_monitor", Kind::button};
 
 // documentation panel
 inline constexpr Ctrl document_selector{Panel::documentation, "document_selector", Kind::choice};
@@ -296,8 +310,11 @@ inline constexpr auto all_controls = roles_detail::join(
                exit_dc_driving, dc_status, dc_echo, help_dc_running},
     dc_current_buttons[0], dc_current_buttons[1], reconnect_buttons,
     std::array{about_version, web, about_exit, close_com_failed, failure_text, failure_reason,
-               send_direct_command, close_direct_command, document_selector, show_document,
-               close_documentation, progress_bar, firmware_description, abort_download});
+               send_direct_command, close_direct_command, console_answers, document_selector,
+               show_document, close_documentation, progress_bar, firmware_description,
+               abort_download},
+    std::array{monitor_rows, monitor_hide_adc, monitor_only_failures, monitor_pause, monitor_clear,
+               monitor_copy, monitor_save, monitor_close});
 } // namespace ctl
 
 namespace item {
@@ -312,6 +329,7 @@ constexpr Item expert_mode(Bar bar) { return {bar, "expert_mode"}; }
 constexpr Item exit_program(Bar bar) { return {bar, "exit_all_2"}; }
 constexpr Item about(Bar bar) { return {bar, "about"}; }
 constexpr Item direct_command(Bar bar) { return {bar, "direct_command"}; }
+constexpr Item line_monitor(Bar bar) { return {bar, "line_monitor"}; }
 constexpr Item firmware_up_menu(Bar bar) { return {bar, "firmware_up_menu"}; }
 constexpr Item load_silent(Bar bar) { return {bar, "load_silent"}; }
 constexpr Item save_silent(Bar bar) { return {bar, "save_silent"}; }
@@ -334,13 +352,13 @@ inline constexpr Item ports_dialog{Bar::main, "ports_dialog"};
 constexpr Item exit_panel(Bar bar) { return {bar, "exit_2"}; }
 
 // The items every bar carries.
-constexpr std::array<Item, 16> common_items(Bar bar)
+constexpr std::array<Item, 17> common_items(Bar bar)
 {
     return {{load_silent(bar), load(bar), load_default(bar), save_silent(bar), save(bar),
              exit_program(bar), com_settings_menu(bar, 1), com_settings_menu(bar, 2),
              com_settings_menu(bar, 3), com_settings_menu(bar, 4), direct_command(bar),
-             reconnect_automatically(bar), expert_mode(bar), firmware_up_menu(bar),
-             devices_menu(bar), about(bar)}};
+             line_monitor(bar), reconnect_automatically(bar), expert_mode(bar),
+             firmware_up_menu(bar), devices_menu(bar), about(bar)}};
 }
 
 // Every item of every bar, once: what the start-up check and the binding

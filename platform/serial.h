@@ -28,6 +28,13 @@ using BellCallback = void (*)();
 void watch_bell(int port, BellCallback cb);
 void unwatch_bell(int port);
 
+// Sees every byte taken from a device, as it arrives and before the program
+// reads it, bytes later dropped by a flush or a full queue included: the line
+// monitor's record of what came in. Called on the UI thread, also during
+// pauses and reads, so it must only record.
+using ReceiveTap = void (*)(int port, const std::uint8_t *bytes, int count);
+void set_receive_tap(ReceiveTap tap);
+
 // Why the last open of the port failed, or why it closed by itself, in one
 // line; empty when it opened and is still open.
 std::string open_failure(int port);

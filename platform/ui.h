@@ -20,6 +20,24 @@ inline constexpr int DEBUG_REVEAL_KEY = 0x20800;
 
 enum class Pointer { ordinary, pointing_hand };
 
+// Rows the program keeps, shown by a table control (Kind::table). The backend
+// asks for the cells of the rows it paints only and polls the counters a few
+// times a second while the table is shown, so a stream of rows costs nothing
+// per row on screen. The rows listed are the numbers [dropped(), appended()):
+// both only grow until generation() changes, which replaces the whole list.
+struct TableSource {
+    int columns = 0;
+    const char *const *headers = nullptr;
+    std::uint64_t (*appended)() = nullptr;
+    std::uint64_t (*dropped)() = nullptr;
+    std::uint64_t (*generation)() = nullptr;
+    // Changes with every change, a listed row's own content included.
+    std::uint64_t (*revision)() = nullptr;
+    std::string (*cell)(std::uint64_t row, int column) = nullptr;
+    // Rows shown in the warning colour (failures).
+    bool (*marked)(std::uint64_t row) = nullptr;
+};
+
 namespace ui {
 // Start-up: initialise the toolkit, load each panel and menu bar from
 // "Gyrovan.uir" beside the program. A panel that cannot be loaded gives false.
@@ -86,6 +104,14 @@ void set_wait_cursor(bool on);
 // Graphs: remove every curve, then add 100-point curves in order.
 void clear_graph(const Ctrl &graph);
 void plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb);
+
+// Tables. A table that does not follow keeps the rows it shows and does not
+// scroll; following again catches up. Copy puts the selected rows (every row
+// listed when none is selected) on the clipboard, one line each, cells
+// separated by tabs, after a line of the column headers.
+void set_table_source(const Ctrl &table, const TableSource *source);
+void set_table_following(const Ctrl &table, bool following);
+void copy_table_rows(const Ctrl &table);
 
 // Timers (a timer control's ticks call its bound callback with timer_tick).
 void set_timer_enabled(const Ctrl &timer, bool enabled);

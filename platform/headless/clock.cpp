@@ -53,4 +53,8 @@ void pause(double seconds)
 }
 
 double now() { return current; }
+
+// A fixed day, so texts with the time of day are the same in every run:
+// 2024-03-01 12:00:00 UTC at clock 0.
+double wall_time() { return 1709294400.0 + current; }
 } // namespace clk

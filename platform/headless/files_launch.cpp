@@ -75,6 +75,8 @@ std::string full_path(std::string_view file_name)
     return headless::program_dir() + "/" + std::string(file_name);
 }
 
+std::string config_dir() { return headless::program_dir() + "/config/gyrovan"; }
+
 bool program_dir_writable()
 {
     return dir_writable && access(headless::program_dir().c_str(), W_OK) == 0;

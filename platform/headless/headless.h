@@ -106,6 +106,13 @@ int quit_count();
 // records the commit, as the gate is busy).
 void on_poll_input(std::function<void(int poll_number)> hook);
 
+// Tables: the source set on a table (nullptr when none), whether it follows
+// new rows, its listed rows' cells, and the text the last Copy produced.
+const TableSource *table_source(const Ctrl &table);
+bool table_following(const Ctrl &table);
+std::vector<std::vector<std::string>> table_rows(const Ctrl &table);
+const std::string &clipboard();
+
 // ---- popups ---------------------------------------------------------------
 struct Popup {
     enum Kind { message, confirm, file } kind;

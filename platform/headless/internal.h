@@ -34,4 +34,5 @@ void reset_board();
 void reset_files();
 void reset_launches();
 void reset_ports();
+void reset_tables();
 } // namespace headless::detail

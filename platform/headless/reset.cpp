@@ -14,5 +14,6 @@ void reset()
     detail::reset_launches();
     detail::reset_files();
     detail::reset_ports();
+    detail::reset_tables();
 }
 } // namespace headless

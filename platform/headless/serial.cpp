@@ -38,6 +38,7 @@ void tell_device_changed()
     if (device_changed)
         dispatch::notify_once(device_changed);
 }
+serial::ReceiveTap receive_tap = nullptr;
 
 Port *port_at(int n)
 {
@@ -75,6 +76,9 @@ void arrive(const std::string &bytes)
     Port *p = open_port(board_port);
     if (!p)
         return;
+    if (receive_tap && !bytes.empty())
+        receive_tap(board_port, reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                    static_cast<int>(bytes.size()));
     for (char b : bytes) {
         p->queue.push_back(b);
         if (static_cast<unsigned char>(b) == 0x07 && p->bell)
@@ -93,6 +97,7 @@ void reset_serial()
     written.clear();
     unplugged = false;
     device_changed = nullptr;
+    receive_tap = nullptr;
 }
 } // namespace headless::detail
 
@@ -264,6 +269,8 @@ void unwatch_bell(int port)
     if (Port *p = port_at(port))
         p->bell = nullptr;
 }
+
+void set_receive_tap(ReceiveTap tap) { receive_tap = tap; }
 
 std::string open_failure(int port)
 {

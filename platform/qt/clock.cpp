@@ -21,6 +21,12 @@ double clk::now()
     return duration<double>(steady_clock::now() - start).count();
 }
 
+double clk::wall_time()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
 void clk::pause(double seconds) { qtb::wait_until(now() + seconds); }
 
 void ui::poll_input() { QCoreApplication::processEvents(); }

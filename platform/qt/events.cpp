@@ -248,6 +248,13 @@ void connect_commit(Control &c)
         break;
     case Kind::line:
         QObject::connect(static_cast<QLineEdit *>(w), &QLineEdit::returnPressed, w, fire);
+        // Pasted text with line ends commits at once, line ends and all: the
+        // program takes it apart (the box itself would show them as blanks).
+        QObject::connect(
+            static_cast<QLineEdit *>(w), &QLineEdit::textEdited, w, [fire](const QString &text) {
+                if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+                    fire();
+            });
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <unistd.h>
@@ -18,6 +19,13 @@ std::string files::program_dir()
 std::string files::full_path(std::string_view file_name)
 {
     return program_dir() + "/" + std::string(file_name);
+}
+
+std::string files::config_dir()
+{
+    // The same folder whatever the executable is called (program, tests, tools).
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
+           "/gyrovan";
 }
 
 bool files::program_dir_writable() { return ::access(program_dir().c_str(), W_OK) == 0; }

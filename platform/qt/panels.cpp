@@ -25,12 +25,13 @@
 #include <array>
 
 namespace {
-constexpr std::array<const char *, 8> panel_forms{
-    "main", "stepper", "dc", "about", "link_failed", "direct_command", "documentation", "download",
+constexpr std::array<const char *, std::size_t(Panel::count)> panel_forms{
+    "main",           "stepper",       "dc",       "about",        "link_failed",
+    "direct_command", "documentation", "download", "line_monitor",
 };
 constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
 
-std::array<QWidget *, 8> panels{};
+std::array<QWidget *, std::size_t(Panel::count)> panels{};
 std::array<QMenuBar *, 3> bars{};
 QString form_root = QStringLiteral(":/");
 
@@ -71,6 +72,8 @@ const char *class_for(Kind k)
     case Kind::timer:
     case Kind::area:
         return "QWidget";
+    case Kind::table:
+        return "QTableView";
     }
     return "QWidget";
 }
@@ -110,6 +113,9 @@ void prepare(qtb::Control &c)
         break;
     case Kind::timer:
         qtb::make_timer(c);
+        break;
+    case Kind::table:
+        qtb::make_table(c);
         break;
     default:
         break;

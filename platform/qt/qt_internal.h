@@ -68,6 +68,7 @@ Panel panel_of_bar(Bar b);
 void connect_commit(Control &c);
 void make_graph(Control &c);
 void make_timer(Control &c);
+void make_table(Control &c);
 // A level button shows whether it is the chosen one.
 void mark_chosen(QWidget *button, bool chosen);
 // The toolkit itself; without a usable display it ends the process with 255.

@@ -52,6 +52,15 @@ serial::DeviceCallback device_changed = nullptr;
 QTimer *device_timer = nullptr;
 
 void check_devices();
+serial::ReceiveTap receive_tap = nullptr;
+
+int number_of(const Port &p) { return int(&p - port_table.data()); }
+
+void tap(const Port &p, const std::uint8_t *bytes, ssize_t count)
+{
+    if (receive_tap && count > 0)
+        receive_tap(number_of(p), bytes, int(count));
+}
 
 Port *port_at(int n)
 {
@@ -189,6 +198,7 @@ void fill(Port &p)
     for (;;) {
         const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
         if (n > 0) {
+            tap(p, buffer, n);
             for (ssize_t i = 0; i < n; ++i) {
                 if (p.size < queue_size) {
                     p.queue[(p.head + p.size) % queue_size] = buffer[i];
@@ -340,6 +350,14 @@ void flush_input(int port)
     Port *p = open_port(port);
     if (!p)
         return;
+    // What the device still holds is dropped, but the monitor sees it first
+    // (a bounded look: a flood must not hold the flush).
+    if (receive_tap) {
+        std::uint8_t buffer[256];
+        ssize_t n = 0;
+        for (int i = 0; i < 16 && (n = ::read(p->fd, buffer, sizeof buffer)) > 0; ++i)
+            tap(*p, buffer, n);
+    }
     ::tcflush(p->fd, TCIFLUSH);
     p->head = 0;
     p->size = 0;
@@ -429,6 +447,8 @@ void watch_bell(int port, BellCallback cb)
 }
 
 void unwatch_bell(int port) { watch_bell(port, nullptr); }
+
+void set_receive_tap(ReceiveTap callback) { receive_tap = callback; }
 
 std::string open_failure(int port)
 {

@@ -26,7 +26,7 @@ const char *panel_name(Panel p)
 {
     static const char *const names[] = {"main",          "stepper",      "dc",
                                         "about",         "link failure", "direct command",
-                                        "documentation", "download"};
+                                        "documentation", "download",     "line monitor"};
     return names[static_cast<int>(p)];
 }
 

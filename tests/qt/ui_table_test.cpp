@@ -46,7 +46,7 @@ QString qs(std::string_view s)
 }
 
 // Resource file and top-level object name, by Panel and by Bar.
-constexpr std::array<std::pair<const char *, const char *>, 8> panel_forms{{
+constexpr std::array<std::pair<const char *, const char *>, 9> panel_forms{{
     {"main", "main_panel"},
     {"stepper", "stepper_panel"},
     {"dc", "dc_panel"},
@@ -55,6 +55,7 @@ constexpr std::array<std::pair<const char *, const char *>, 8> panel_forms{{
     {"direct_command", "direct_command_panel"},
     {"documentation", "documentation_panel"},
     {"download", "download_panel"},
+    {"line_monitor", "line_monitor_panel"},
 }};
 constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
 
@@ -82,6 +83,8 @@ const char *class_of(Kind k)
     case Kind::graph:
     case Kind::timer:
         return "QWidget";
+    case Kind::table:
+        return "QTableView";
     }
     return "?";
 }
@@ -203,7 +206,7 @@ class Forms : public ::testing::Test {
     }
 
     static inline bool registered = false;
-    static inline std::array<QWidget *, 8> panels{};
+    static inline std::array<QWidget *, 9> panels{};
     static inline std::array<QMainWindow *, 3> bars{};
 };
 
@@ -336,14 +339,15 @@ TEST_F(Forms, EveryWidgetIsDescribedByItsName)
 // (the bar's menus share the window's shortcuts), and within each menu.
 TEST_F(Forms, NoMnemonicIsUsedTwiceInAWindow)
 {
-    const std::array<std::pair<Panel, int>, 8> windows{{{Panel::main, 0},
+    const std::array<std::pair<Panel, int>, 9> windows{{{Panel::main, 0},
                                                         {Panel::stepper, 1},
                                                         {Panel::dc, 2},
                                                         {Panel::about, -1},
                                                         {Panel::link_failed, -1},
                                                         {Panel::direct_command, -1},
                                                         {Panel::documentation, -1},
-                                                        {Panel::download, -1}}};
+                                                        {Panel::download, -1},
+                                                        {Panel::line_monitor, -1}}};
     for (const auto &[p, bar] : windows) {
         QMap<QChar, QStringList> users;
         auto note = [&](const QString &text, const QString &who) {
@@ -428,8 +432,10 @@ TEST_F(Forms, ChoicesAndRangesMeanWhatTheProgramReads)
 {
     EXPECT_TRUE(panel(Panel::main)->windowTitle().contains("Gyrovan"));
     EXPECT_TRUE(panel(Panel::main)->windowTitle().contains("2.0"));
-    // the capacity of the command line buffer, NUL excluded
-    EXPECT_EQ(as<QLineEdit>(ctl::send_direct_command)->maxLength(), 67);
+    // A pasted block of lines must reach the program whole: it takes the
+    // block apart and refuses a line beyond the 67 characters of the command
+    // line buffer, rather than the box cutting the paste.
+    EXPECT_GE(as<QLineEdit>(ctl::send_direct_command)->maxLength(), 4096);
 
     // port n is COMn; every other choice counts from 0
     for (const Ctrl &c : ctl::all_controls) {

@@ -1,0 +1,202 @@
+// Table controls: a model over rows the program keeps, polled while shown, so
+// a stream of rows reaches the screen a few times a second and never row by row.
+#include "platform/qt/qt_internal.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+// Often enough to look live, seldom enough that a flood costs little.
+constexpr int poll_ms = 100;
+
+class RowsModel : public QAbstractTableModel {
+  public:
+    RowsModel(QTableView *view) : QAbstractTableModel(view), view_(view)
+    {
+        auto *timer = new QTimer(this);
+        timer->setInterval(poll_ms);
+        QObject::connect(timer, &QTimer::timeout, this, [this] { refresh(); });
+        timer->start();
+    }
+
+    void set_source(const TableSource *source)
+    {
+        beginResetModel();
+        source_ = source;
+        take_counts();
+        endResetModel();
+    }
+
+    void set_following(bool following)
+    {
+        following_ = following;
+        refresh();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(end_ - first_);
+    }
+
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || !source_ ? 0 : source_->columns;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!source_ || !index.isValid())
+            return {};
+        const std::uint64_t row = first_ + std::uint64_t(index.row());
+        if (role == Qt::DisplayRole)
+            return QString::fromStdString(source_->cell(row, index.column()));
+        if (role == Qt::ForegroundRole && source_->marked && source_->marked(row))
+            return QColor(0xc0, 0x00, 0x00);
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (!source_ || orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= source_->columns)
+            return {};
+        return QString::fromUtf8(source_->headers[section]);
+    }
+
+    // Header line and the chosen rows, tab-separated.
+    QString text_of(const std::vector<std::uint64_t> &rows) const
+    {
+        QString out;
+        if (!source_)
+            return out;
+        for (int c = 0; c < source_->columns; ++c)
+            out += (c ? QStringLiteral("\t") : QString()) + QString::fromUtf8(source_->headers[c]);
+        out += QLatin1Char('\n');
+        for (std::uint64_t row : rows) {
+            for (int c = 0; c < source_->columns; ++c)
+                out += (c ? QStringLiteral("\t") : QString()) +
+                       QString::fromStdString(source_->cell(row, c));
+            out += QLatin1Char('\n');
+        }
+        return out;
+    }
+
+    std::vector<std::uint64_t> chosen_rows() const
+    {
+        std::vector<std::uint64_t> rows;
+        for (const QModelIndex &i : view_->selectionModel()->selectedRows())
+            rows.push_back(first_ + std::uint64_t(i.row()));
+        std::sort(rows.begin(), rows.end());
+        if (rows.empty())
+            for (std::uint64_t r = first_; r < end_; ++r)
+                rows.push_back(r);
+        return rows;
+    }
+
+  private:
+    void take_counts()
+    {
+        if (!source_) {
+            first_ = end_ = 0;
+            return;
+        }
+        generation_ = source_->generation();
+        revision_ = source_->revision();
+        first_ = source_->dropped();
+        end_ = std::max(first_, source_->appended());
+    }
+
+    void refresh()
+    {
+        if (!source_ || !following_ || !view_->isVisible())
+            return;
+        if (source_->revision() == revision_)
+            return;
+        const bool at_bottom =
+            view_->verticalScrollBar()->value() >= view_->verticalScrollBar()->maximum();
+        const std::uint64_t first = source_->dropped();
+        const std::uint64_t end = source_->appended();
+        if (source_->generation() != generation_ || first > end_ || first < first_ || end < end_) {
+            set_source(source_);
+        } else {
+            if (first > first_) {
+                beginRemoveRows({}, 0, int(first - first_) - 1);
+                first_ = first;
+                endRemoveRows();
+            }
+            if (end > end_) {
+                beginInsertRows({}, int(end_ - first_), int(end - first_) - 1);
+                end_ = end;
+                endInsertRows();
+            }
+            revision_ = source_->revision();
+            // Only the rows on screen repaint.
+            if (end_ > first_)
+                emit dataChanged(index(0, 0), index(int(end_ - first_) - 1, columnCount() - 1));
+        }
+        if (at_bottom)
+            view_->scrollToBottom();
+    }
+
+    QTableView *view_;
+    const TableSource *source_ = nullptr;
+    bool following_ = true;
+    std::uint64_t generation_ = 0;
+    std::uint64_t revision_ = 0;
+    std::uint64_t first_ = 0;
+    std::uint64_t end_ = 0;
+};
+
+std::map<const qtb::Control *, RowsModel *> models;
+
+RowsModel *model_of(const Ctrl &c)
+{
+    qtb::Control *bound = qtb::control(c);
+    auto it = bound ? models.find(bound) : models.end();
+    return it == models.end() ? nullptr : it->second;
+}
+} // namespace
+
+namespace qtb {
+void make_table(Control &c)
+{
+    auto *view = static_cast<QTableView *>(c.widget);
+    // Fixed row heights keep 100 000 rows as cheap as a screenful.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setWordWrap(false);
+    models[&c] = new RowsModel(view);
+    view->setModel(models[&c]);
+}
+} // namespace qtb
+
+void ui::set_table_source(const Ctrl &table, const TableSource *source)
+{
+    if (RowsModel *m = model_of(table))
+        m->set_source(source);
+}
+
+void ui::set_table_following(const Ctrl &table, bool following)
+{
+    if (RowsModel *m = model_of(table))
+        m->set_following(following);
+}
+
+void ui::copy_table_rows(const Ctrl &table)
+{
+    if (RowsModel *m = model_of(table))
+        QApplication::clipboard()->setText(m->text_of(m->chosen_rows()));
+}
