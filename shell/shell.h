@@ -42,8 +42,16 @@ void ports_dialog(Panel panel);
 // Esc, the global stop key; 1 when it pressed a stop button
 int escape_key(Event event);
 
-// start-up check of the program directory
+// start-up checks of the program directory
 void warn_if_program_dir_unwritable();
+// False (with one line on stderr) when a fixed file's path would not fit its buffer.
+bool program_dir_paths_fit();
+// Opens this run's "commands.log", emptied, under the program directory's
+// instance lock: 0, or the process id of another program that holds it.
+long open_command_log();
+void say_already_running(long holder);
+// The exit status of a program that refused to start.
+inline constexpr int REFUSED_START = 255;
 
 // unplugged adapter: Reconnect and its automatic form (remembered per user)
 extern std::int32_t reconnect_automatically;

@@ -58,12 +58,23 @@ void close_command_log()
 
 int run_program()
 {
+    if (!program_dir_paths_fit())
+        return REFUSED_START;
     ui::set_wait_cursor(true);
     if (!ui::init())
         return -1;
     for (Panel p : panel_order)
         if (!ui::load_panel(p))
             return -1;
+    set_full_path(commands_log_path, sizeof commands_log_path, "commands.log");
+    set_full_path(web_bat_path, sizeof web_bat_path, "web.bat");
+    // Each run's log holds that run's lines only; the instance lock is taken
+    // on it first, before any panel shows or any file is touched.
+    if (const long holder = open_command_log()) {
+        ui::set_wait_cursor(false);
+        say_already_running(holder);
+        return REFUSED_START;
+    }
     ui::install_main_callback(MainCallBack);
     ui::install_exit_callback(exit_Gyrovan);
     ui::set_text(ctl::main_version, VERSION_TEXT);
@@ -74,12 +85,6 @@ int run_program()
     bind_all_callbacks();
     ui::display_panel(Panel::main);
     warn_if_program_dir_unwritable();
-
-    set_full_path(commands_log_path, sizeof commands_log_path, "commands.log");
-    set_full_path(web_bat_path, sizeof web_bat_path, "web.bat");
-    // Each run's log holds that run's lines only. A log that cannot be opened
-    // just loses its records.
-    commands_log_file = std::fopen(commands_log_path, "w+");
 
     load_at_start();
 

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 namespace {
+// The temporary directory made for the test, and the program directory in it.
+std::string root;
 std::string dir;
 bool dir_writable = true;
 std::vector<headless::Launch> started;
@@ -18,10 +20,11 @@ bool launches_fail = false;
 
 void remove_dir()
 {
-    if (dir.empty())
+    if (root.empty())
         return;
     std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(root, ec);
+    root.clear();
     dir.clear();
 }
 
@@ -34,7 +37,7 @@ void make_dir()
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "gyrovan-test-XXXXXX").string();
     if (char *made = mkdtemp(pattern.data()))
-        dir = made;
+        root = dir = made;
 }
 } // namespace
 
@@ -62,6 +65,13 @@ std::string program_dir()
 }
 
 void set_program_dir_writable(bool writable) { dir_writable = writable; }
+
+void use_program_dir(const std::string &inside)
+{
+    if (dir.empty())
+        make_dir();
+    dir = inside;
+}
 
 const std::vector<Launch> &launches() { return started; }
 void fail_launches(bool fail) { launches_fail = fail; }

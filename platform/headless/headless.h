@@ -212,5 +212,8 @@ std::string program_dir();
 // Makes files::program_dir_writable() answer false (as an install under /usr
 // would) until reset; the directory itself stays usable.
 void set_program_dir_writable(bool writable);
+// Makes `inside` (a directory the test made under program_dir()) the program
+// directory until reset; it goes with the test's directory.
+void use_program_dir(const std::string &inside);
 
 } // namespace headless

@@ -1,0 +1,214 @@
+// The program directory at start: one program at a time, paths that fit or a
+// refusal, and a command log that is never emptied through a link.
+#include "tests/support/fixture.h"
+
+#include "tests/support/hostile_files.h"
+
+#include "link/link.h"
+#include "platform/files.h"
+#include "shell/shell.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct StartTest : BareTest {
+    bool looped = false;
+    bool log_open = false; // while the program ran
+    void SetUp() override
+    {
+        BareTest::SetUp();
+        headless::on_event_loop([this] {
+            looped = true;
+            log_open = commands_log_file != nullptr;
+        });
+    }
+    std::string at(const std::string &name) { return headless::program_dir() + "/" + name; }
+    void put(const std::string &name, const std::string &text)
+    {
+        std::ofstream(at(name), std::ios::binary) << text;
+    }
+};
+
+// Another process holding the program directory, as a first program would.
+class FirstInstance {
+  public:
+    explicit FirstInstance(const std::string &log)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(hold_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(hold_[1]);
+            const int fd = ::open(log.c_str(), O_RDWR | O_CREAT, 0644);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
+            [[maybe_unused]] auto w = ::write(ready[1], &ok, 1);
+            char byte;
+            [[maybe_unused]] auto r = ::read(hold_[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold_[0]);
+        char ok = 0;
+        locked_ = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+        ::close(ready[0]);
+    }
+    ~FirstInstance() { end(); }
+    FirstInstance(const FirstInstance &) = delete;
+    FirstInstance &operator=(const FirstInstance &) = delete;
+
+    bool locked() const { return locked_; }
+    pid_t pid() const { return pid_; }
+    void end()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(hold_[1]);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    int hold_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+TEST_F(StartTest, ASecondProgramInTheSameDirectorySaysSoAndTouchesNothing)
+{
+    put("commands.log", "first's line\n");
+    put("Gyrovan.ini", "first's settings");
+    FirstInstance first(at("commands.log"));
+    ASSERT_TRUE(first.locked());
+
+    ::testing::internal::CaptureStderr();
+    const int status = run_program();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    const std::string line = "Gyrovan is already running in " + headless::program_dir() +
+                             " (process " + std::to_string(first.pid()) + ")";
+    EXPECT_EQ(status, 255);
+    EXPECT_EQ(err, line + "\n");
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(headless::popups()[0].title, "Warning");
+    EXPECT_EQ(headless::popups()[0].text, line);
+    EXPECT_FALSE(looped);
+    EXPECT_EQ(hostile::contents_of(at("commands.log")), "first's line\n");
+    EXPECT_EQ(hostile::contents_of(at("Gyrovan.ini")), "first's settings");
+
+    // once the first has ended, the directory is free again
+    first.end();
+    headless::clear_popups();
+    EXPECT_EQ(run_program(), 0);
+    EXPECT_TRUE(looped);
+    EXPECT_EQ(hostile::contents_of(at("commands.log")), "");
+}
+
+// The longest fixed name is "Default_Gyrovan.ini"; its full path must fit the
+// 1000-byte buffers with their NUL.
+struct LongDirTest : StartTest, ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LongDirTest, AProgramDirectoryWhosePathsDoNotFitIsRefused)
+{
+    const std::size_t dir_length = GetParam();
+    std::string dir = headless::program_dir();
+    ASSERT_LT(dir.size() + 2, dir_length);
+    while (dir.size() < dir_length) {
+        const std::size_t part = std::min<std::size_t>(200, dir_length - dir.size() - 1);
+        dir += "/" + std::string(part, 'd');
+        fs::create_directory(dir);
+    }
+    ASSERT_EQ(dir.size(), dir_length);
+    headless::use_program_dir(dir);
+    const bool fits = dir_length + 1 + 19 < 1000;
+
+    ::testing::internal::CaptureStderr();
+    const int status = run_program();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    if (fits) {
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(looped);
+        EXPECT_EQ(std::string(commands_log_path), dir + "/commands.log");
+        EXPECT_TRUE(fs::exists(dir + "/commands.log"));
+        return;
+    }
+    EXPECT_EQ(status, 255);
+    EXPECT_FALSE(looped);
+    EXPECT_FALSE(headless::init_called());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(dir), std::string::npos);
+    // nothing written there, nor under a name cut short in the parent
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_FALSE(fs::exists(dir + "/commands.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongDirTest, ::testing::Values(979, 980, 990, 1005, 1100));
+
+struct LogKindTest : StartTest, ::testing::WithParamInterface<hostile::Case> {
+    std::string elsewhere;
+    void SetUp() override
+    {
+        StartTest::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "gyrovan-elsewhere-XXXXXX").string();
+        elsewhere = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(elsewhere, ec);
+        StartTest::TearDown();
+    }
+};
+
+// The command log is the program's own: it is never opened through a link,
+// never waited on, and never a file that has a name elsewhere.
+TEST_P(LogKindTest, TheCommandLogIsOnlyEverARegularFileOfItsOwn)
+{
+    const hostile::Kind kind = GetParam().kind;
+    if (!hostile::make(kind, at("commands.log"), elsewhere, "outside"))
+        GTEST_SKIP() << "this system cannot make a " << GetParam().name;
+    const fs::file_type before = fs::symlink_status(at("commands.log")).type();
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_program(), 0);
+    ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(looped);
+    EXPECT_EQ(fs::symlink_status(at("commands.log")).type(), before);
+    EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+    if (kind == hostile::Kind::symlink_to_file) {
+        EXPECT_EQ(hostile::contents_of(elsewhere + "/target"), "outside");
+    }
+    // a large regular file of its own is the one kind that is used, emptied
+    EXPECT_EQ(log_open, kind == hostile::Kind::huge_sparse_file);
+    if (kind == hostile::Kind::huge_sparse_file) {
+        EXPECT_EQ(fs::file_size(at("commands.log")), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LogKindTest, ::testing::ValuesIn(hostile::cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StartTest, ACommandLogWithAnotherNameElsewhereIsNotEmptied)
+{
+    put("outside.log", "kept");
+    ASSERT_EQ(::link(at("outside.log").c_str(), at("commands.log").c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_program(), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hostile::contents_of(at("outside.log")), "kept");
+}
+} // namespace
