@@ -14,6 +14,10 @@ inline constexpr double SETTINGS_MARKER = 73.0;
 
 // Start-up and exit: "Gyrovan.ini" without confirmation.
 void load_at_start();
+// The values the panels show become the globals (a start that loaded no
+// file), so that the exit save writes, and a connection sends, what the user
+// saw. A level group with no button on leaves its global as it is.
+void take_panel_values();
 void save_at_exit();
 
 void load_file();

@@ -30,9 +30,8 @@ template <typename Buttons> int chosen(const Buttons &buttons)
     return -1;
 }
 
-// The values the panels start with become the globals, so that what the
-// exit save writes, and what a connection sends, is what the user saw. A
-// group with no button on leaves its global as it is.
+} // namespace
+
 void take_panel_values()
 {
     accel_rate = ui::get_int(ctl::acceleration_rate);
@@ -62,6 +61,7 @@ void take_panel_values()
             *limits[channel] = level + 1;
 }
 
+namespace {
 // Moved aside rather than copied: the bytes stay exactly as they were, a file
 // of any size or kind costs nothing, and a user's symlink is moved with its
 // target untouched. An older file of that name is replaced.

@@ -197,6 +197,25 @@ TEST_F(FormsTest, TheDefaultSettingsControlLoadsTheDefaultFileOnCommitOnly)
     EXPECT_EQ(speed, 2222);
 }
 
+// A confirmed load that finds no file must not look like one that worked.
+TEST_F(FormsTest, TheDefaultLoadWithoutItsFileSaysWhereItLooked)
+{
+    std::filesystem::remove(files::full_path("Default_Gyrovan.ini"));
+    ASSERT_TRUE(headless::fire(ctl::load_default_settings));
+    ASSERT_EQ(popup_kinds(), (Kinds{confirm, headless::Popup::message}));
+    EXPECT_EQ(headless::popups()[1].title, "Warning");
+    EXPECT_EQ(headless::popups()[1].text,
+              "Default_Gyrovan.ini is missing: there is no such file in\n" +
+                  headless::program_dir() + "\n\nNothing was changed.");
+    EXPECT_EQ(speed, 0);
+
+    // answered No, nothing is looked for and nothing said
+    headless::clear_popups();
+    headless::answer_confirm(false);
+    ASSERT_TRUE(headless::fire(ctl::load_default_settings));
+    EXPECT_EQ(popup_kinds(), Kinds{confirm});
+}
+
 struct StartAndExit : BareTest {
     void write_settings(const std::string &text)
     {

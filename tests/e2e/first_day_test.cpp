@@ -1,6 +1,7 @@
-// A new user's second start: the real program started once in the program
+// A new user's first day: the real program started once in the program
 // directory and ended without anything touched, then started again and
-// connected; the board must get what the panels showed the first time.
+// connected (the board must get what the panels showed the first time); the
+// shipped default settings.
 #include "e2e.h"
 
 #include "platform/qt/qt_app.h"
@@ -92,4 +93,29 @@ TEST_F(SecondStart, ShowsAndSendsWhatTheFirstStartShowed)
                             "dtork 0",   "htork 0", "full", "off"};
     EXPECT_EQ(without_samples(lines_of(board_.log())), expected);
 }
+class DefaultSettings : public e2e::ProgramRun {};
+
+// The file the build ships beside the program holds the panels' start values.
+TEST_F(DefaultSettings, TheShippedFileBringsBackThePanelsStartValues)
+{
+    fs::copy_file(GYROVAN_BIN_DIR "/Default_Gyrovan.ini", program_file("Default_Gyrovan.ini"));
+    e2e::Script s;
+    s.step("change the speed and the port", {},
+           [] {
+               ui::set_int(ctl::running_speed, 555);
+               ui::set_int(ctl::com_settings, 3);
+           })
+        .click(ctl::load_default_settings)
+        .answer("Warning", "Current Settings will be lost", QMessageBox::Yes)
+        .step("look at the panels", {},
+              [] {
+                  EXPECT_EQ(ui::get_int(ctl::running_speed), 100);
+                  EXPECT_EQ(ui::get_int(ctl::acceleration_rate), 100);
+                  EXPECT_EQ(ui::get_int(ctl::com_settings), 1);
+                  EXPECT_EQ(ui::get_int(ctl::full_step_sel), 1);
+              })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+}
+
 } // namespace
