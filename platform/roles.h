@@ -37,6 +37,7 @@ enum class Kind {
     progress, // QProgressBar
     graph,    // QWidget placeholder that holds a chart
     timer,    // QWidget placeholder that carries a timer's interval/enabled
+    timeline, // QWidget placeholder that holds the move table's timeline
     area,     // any widget used only for its geometry (link hot spot)
     table     // QTableView over rows the program keeps (ui::set_table_source)
 };
@@ -138,6 +139,21 @@ inline constexpr std::array<Ctrl, 12> step_inputs{{
     {Panel::stepper, "step_11", Kind::spin},
     {Panel::stepper, "step_12", Kind::spin},
 }};
+inline constexpr std::array<Ctrl, 12> row_numbers{{
+    {Panel::stepper, "row_1", Kind::text},
+    {Panel::stepper, "row_2", Kind::text},
+    {Panel::stepper, "row_3", Kind::text},
+    {Panel::stepper, "row_4", Kind::text},
+    {Panel::stepper, "row_5", Kind::text},
+    {Panel::stepper, "row_6", Kind::text},
+    {Panel::stepper, "row_7", Kind::text},
+    {Panel::stepper, "row_8", Kind::text},
+    {Panel::stepper, "row_9", Kind::text},
+    {Panel::stepper, "row_10", Kind::text},
+    {Panel::stepper, "row_11", Kind::text},
+    {Panel::stepper, "row_12", Kind::text},
+}};
+inline constexpr Ctrl index_timeline{Panel::stepper, "index_timeline", Kind::timeline};
 inline constexpr std::array<Ctrl, 12> wait_inputs{{
     {Panel::stepper, "wait_1", Kind::spin},
     {Panel::stepper, "wait_2", Kind::spin},
@@ -303,8 +319,9 @@ inline constexpr auto all_controls = roles_detail::join(
                accel_graph,
                decel_graph,
                timer,
-               help_speed_and_index},
-    step_inputs, wait_inputs, speed_mode_only, indexing_mode_only, debug_displays,
+               help_speed_and_index,
+               index_timeline},
+    step_inputs, row_numbers, wait_inputs, speed_mode_only, indexing_mode_only, debug_displays,
     torque_buttons[0], torque_buttons[1], torque_buttons[2], torque_buttons[3],
     std::array{dir_dc1, dir_dc2, voltage1, voltage2, run_dc1, stop_dc1, run_dc2, stop_dc2,
                exit_dc_driving, dc_status, dc_echo, help_dc_running},

@@ -81,6 +81,7 @@ void get_all_controls()
         wait[row] = ui::get_int(ctl::wait_inputs[row - 1]);
     index_looped = ui::get_int(ctl::index_loop);
     compute_derived_values();
+    refresh_timeline();
 }
 
 void setStepMode()

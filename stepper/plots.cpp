@@ -1,8 +1,11 @@
 // Speed and current profile plots: the first and the last second of a move, 100 points each.
+#include "platform/charts.h"
+#include "stepper/scales.h"
 #include "stepper/stepper.h"
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 double accel_graph[100];
 double torque_accel_graph[100];
@@ -33,14 +36,7 @@ std::int64_t ramp_points(double time)
     return std::llround(exact);
 }
 
-// Height of a current level on the speed scale: 0, 3300, 6600 or 10000.
-// 64-bit intermediates keep a level that slipped in from a settings file
-// from overflowing; for 0 to 3 the result is the same as in 32 bits.
-double height(std::int32_t level)
-{
-    const std::int64_t l = level;
-    return static_cast<double>(10000 * (l * 100 / 3) / 100);
-}
+double height(std::int32_t level) { return scales::level_height(level); }
 
 // (i + 1) × speed and (100 - i) × speed are taken in 64 bits: the running
 // speed input stops at 10000, but a settings file can load any 32-bit speed.
@@ -82,6 +78,19 @@ void draw(const Ctrl &graph, const double *speeds, const double *currents)
     ui::plot_y(graph, currents, points, current_colour);
 }
 
+// Both charts share one range so they compare side by side; the notes give
+// the ramps' exact time and steps, which the hundredth-second points only hint at.
+void show_scales_and_notes()
+{
+    const std::span<const double> speeds[] = {accel_graph, decel_graph};
+    const std::span<const double> currents[] = {torque_accel_graph, torque_decel_graph};
+    const ProfileScales s = scales::profile_scales(speeds, currents);
+    ui::set_profile_scales(ctl::accel_graph, s);
+    ui::set_profile_scales(ctl::decel_graph, s);
+    ui::set_graph_note(ctl::accel_graph, scales::ramp_text("acceleration", accel_time, acc_steps));
+    ui::set_graph_note(ctl::decel_graph, scales::ramp_text("deceleration", decel_time, dec_steps));
+}
+
 } // namespace
 
 void refresh_graph()
@@ -93,4 +102,6 @@ void refresh_graph()
 
     fill_decel(ramp_points(decel_time));
     draw(ctl::decel_graph, decel_graph, torque_decel_graph);
+
+    show_scales_and_notes();
 }

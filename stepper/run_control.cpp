@@ -35,6 +35,9 @@ void show_indexing_items(bool shown)
         ui::set_visible(c, shown);
     for (const auto &c : ctl::wait_inputs)
         ui::set_visible(c, shown);
+    for (const auto &c : ctl::row_numbers)
+        ui::set_visible(c, shown);
+    ui::set_visible(ctl::index_timeline, shown);
     ui::set_visible(ctl::index_loop, shown);
 }
 

@@ -94,6 +94,7 @@ void show_table_stopped()
     dim_table_controls(false);
     dim_last_wait();
     ui::set_text(ctl::run_state, "STOP");
+    show_row_in_progress(0);
 }
 } // namespace
 
@@ -146,6 +147,7 @@ void bell_received_2()
         tx_cmd_arg("w ", old_wait);
     }
     tx_cmd_arg("m ", steps[step_number]);
+    show_row_in_progress(step_number);
     ++step_number;
 }
 

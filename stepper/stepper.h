@@ -92,6 +92,10 @@ void bell_received();
 void bell_received_2();
 int index_loop(Event event);
 void index_loop_2();
+// the timeline beside the table (from the table and the derived values), and
+// the row whose move the board is making (0: none)
+void refresh_timeline();
+void show_row_in_progress(int row);
 
 // callbacks of the parameters and current levels, and of the run controls
 void stepper_bind();

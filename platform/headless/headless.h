@@ -2,6 +2,7 @@
 // popups, a simulated clock and an in-process board. Nothing here costs wall time.
 #pragma once
 
+#include "platform/charts.h"
 #include "platform/popup.h"
 #include "platform/ports.h"
 #include "platform/roles.h"
@@ -81,6 +82,12 @@ struct Curve {
     std::uint32_t color;
 };
 const std::vector<Curve> &curves(const Ctrl &graph);
+// The scales and the note last given to a graph (nullptr: none yet), the
+// timeline last given to a timeline control and the row marked on it.
+const ProfileScales *profile_scales(const Ctrl &graph);
+std::string graph_note(const Ctrl &graph);
+const Timeline &timeline(const Ctrl &timeline);
+int timeline_row(const Ctrl &timeline);
 
 // Start-up failures.
 void fail_init();

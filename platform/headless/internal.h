@@ -26,6 +26,7 @@ void arrive(const std::string &bytes);
 void board_receive(char byte);
 
 void reset_controls();
+void reset_charts();
 void reset_callbacks();
 void reset_popups();
 void reset_clock();

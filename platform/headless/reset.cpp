@@ -6,6 +6,7 @@ namespace headless {
 void reset()
 {
     detail::reset_controls();
+    detail::reset_charts();
     detail::reset_callbacks();
     detail::reset_popups();
     detail::reset_clock();

@@ -1,9 +1,12 @@
-// The profile graphs: a chart in each graph placeholder, curves replaced on redraw.
+// The profile graphs: a chart in each graph placeholder, curves replaced on
+// redraw, axes and a note as the program gives them.
 #include "platform/qt/qt_internal.h"
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPalette>
 #include <QPen>
@@ -11,15 +14,9 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include <algorithm>
-
 namespace {
 // Curves come in a fixed order: the speed, then the current level.
-constexpr const char *curve_names[] = {"Speed", "Current"};
-
-// The vertical scale fits the curves, so a slow profile is as readable as a
-// fast one; it never shrinks below this.
-constexpr double least_top = 10.0;
+constexpr const char *curve_names[] = {"Speed [steps/s]", "Current level"};
 
 qtb::Graph *graph_of(const Ctrl &c)
 {
@@ -27,20 +24,48 @@ qtb::Graph *graph_of(const Ctrl &c)
     return bound && bound->graph ? bound->graph.get() : nullptr;
 }
 
-// Fits the vertical scale to the highest point shown, in round numbers; it is
-// touched only when that point changes.
-void fit_scale(qtb::Graph &g)
+QString from(const std::string &s) { return QString::fromStdString(s); }
+
+// A category axis labels exactly the program's ticks, in round numbers or
+// names (Zero to High), where a value axis would choose its own.
+void show_axis(QCategoryAxis *axis, const Axis &a)
 {
-    double top = 0.0;
-    for (std::size_t i = 0; i < g.shown && i < g.curves.size(); ++i)
-        for (const QPointF &p : g.curves[i]->points())
-            top = std::max(top, p.y());
-    const double wanted = std::max(top, least_top);
-    if (g.scaled_for == wanted)
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setStartValue(a.low);
+    double last = a.low;
+    bool first = true;
+    for (const AxisTick &t : a.ticks) {
+        // Categories must rise; a tick that does not is dropped, not drawn wrong.
+        if (!first && !(t.value > last))
+            continue;
+        axis->append(from(t.label), t.value);
+        last = t.value;
+        first = false;
+    }
+    axis->setRange(a.low, a.high > a.low ? a.high : a.low + 1.0);
+    axis->setTitleText(from(a.title));
+}
+
+QCategoryAxis *new_level_axis()
+{
+    auto *axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    return axis;
+}
+
+// The current curve hangs on the axis the view option names.
+void attach_current(qtb::Graph &g)
+{
+    if (g.curves.size() < 2)
         return;
-    g.scaled_for = wanted;
-    g.y->setRange(0.0, wanted * 1.05);
-    g.y->applyNiceNumbers();
+    QLineSeries *current = g.curves[1];
+    QCategoryAxis *wanted = g.own_axis ? g.right : g.left;
+    QCategoryAxis *other = g.own_axis ? g.left : g.right;
+    if (current->attachedAxes().contains(other))
+        current->detachAxis(other);
+    if (!current->attachedAxes().contains(wanted))
+        current->attachAxis(wanted);
 }
 } // namespace
 
@@ -56,6 +81,7 @@ void make_graph(Control &c)
     g->chart->setPlotAreaBackgroundVisible(true);
     g->chart->setMargins(QMargins(4, 4, 4, 4));
     g->chart->legend()->setAlignment(Qt::AlignBottom);
+    g->chart->legend()->setVisible(true);
 
     // One point is a hundredth of a second: 100 points span one second.
     g->x = new QValueAxis;
@@ -63,23 +89,44 @@ void make_graph(Control &c)
     g->x->setTickCount(6); // labels every 0.2 s stay whole on a narrow chart
     g->x->setLabelFormat(QStringLiteral("%.1f"));
     g->x->setTitleText(QStringLiteral("Time [s]"));
-    g->y = new QValueAxis;
-    g->y->setRange(0.0, least_top);
-    g->y->setTickCount(6);
-    g->y->setLabelFormat(QStringLiteral("%d"));
-    g->y->setTitleText(QStringLiteral("Steps per second / current level"));
+    g->left = new_level_axis();
+    g->right = new_level_axis();
+    g->right->setGridLineVisible(false);
     g->chart->addAxis(g->x, Qt::AlignBottom);
-    g->chart->addAxis(g->y, Qt::AlignLeft);
+    g->chart->addAxis(g->left, Qt::AlignLeft);
+    g->chart->addAxis(g->right, Qt::AlignRight);
+    // Until the program gives its scales: an empty chart from 0 to 10.
+    show_axis(g->left, Axis{0.0, 10.0, {{0.0, "0"}, {10.0, "10"}}, {}});
+    g->right->setVisible(false);
 
-    auto *view = new QChartView(g->chart, c.widget);
-    view->setRenderHint(QPainter::Antialiasing);
+    g->view = new QChartView(g->chart, c.widget);
+    g->view->setRenderHint(QPainter::Antialiasing);
+    g->note = new QLabel(c.widget);
+    g->note->setObjectName(QString::fromLatin1(c.ctrl.name.data(), qsizetype(c.ctrl.name.size())) +
+                           QStringLiteral("_note"));
+    g->note->setAlignment(Qt::AlignCenter);
     QLayout *layout = c.widget->layout();
     if (!layout) {
         layout = new QVBoxLayout(c.widget);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
     }
-    layout->addWidget(view);
+    layout->addWidget(g->view);
+    layout->addWidget(g->note);
+    g->own_axis = current_on_own_axis();
+    add_chart_tools(*g, c.widget);
     c.graph = std::move(g);
+}
+
+void apply_axes(Graph &g)
+{
+    g.own_axis = current_on_own_axis();
+    if (g.has_scales) {
+        show_axis(g.left, g.own_axis ? g.scales.speed : g.scales.shared);
+        show_axis(g.right, g.scales.current);
+    }
+    g.right->setVisible(g.own_axis);
+    attach_current(g);
 }
 } // namespace qtb
 
@@ -92,14 +139,11 @@ void ui::clear_graph(const Ctrl &graph)
     // The redraw that follows refills the curves; any it does not plot again
     // go once it is over.
     QTimer::singleShot(0, g->chart, [g] {
-        if (g->curves.size() <= g->shown)
-            return;
         while (g->curves.size() > g->shown) {
             g->chart->removeSeries(g->curves.back());
             delete g->curves.back();
             g->curves.pop_back();
         }
-        fit_scale(*g);
     });
 }
 
@@ -120,7 +164,7 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
                               : QStringLiteral("Curve %1").arg(n + 1));
         g->chart->addSeries(series);
         series->attachAxis(g->x);
-        series->attachAxis(g->y);
+        series->attachAxis(n == 1 && g->own_axis ? g->right : g->left);
         series->setPointsVisible(false);
         g->curves.push_back(series);
     }
@@ -132,6 +176,27 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
     pen.setStyle(Qt::SolidLine);
     if (series->pen() != pen)
         series->setPen(pen);
+}
 
-    fit_scale(*g);
+void ui::set_profile_scales(const Ctrl &graph, const ProfileScales &scales)
+{
+    qtb::Graph *g = graph_of(graph);
+    if (!g)
+        return;
+    // Touching an axis lays the chart out again; most redraws keep the scales.
+    if (g->has_scales && g->scales == scales)
+        return;
+    g->scales = scales;
+    g->has_scales = true;
+    qtb::apply_axes(*g);
+}
+
+void ui::set_graph_note(const Ctrl &graph, std::string_view text)
+{
+    qtb::Graph *g = graph_of(graph);
+    if (!g)
+        return;
+    const QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (g->note->text() != shown)
+        g->note->setText(shown);
 }

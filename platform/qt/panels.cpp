@@ -70,6 +70,7 @@ const char *class_for(Kind k)
         return "QProgressBar";
     case Kind::graph:
     case Kind::timer:
+    case Kind::timeline:
     case Kind::area:
         return "QWidget";
     case Kind::table:
@@ -116,6 +117,9 @@ void prepare(qtb::Control &c)
         break;
     case Kind::table:
         qtb::make_table(c);
+        break;
+    case Kind::timeline:
+        qtb::make_timeline(c);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // State the real backend's files share: bound controls, panels, waits.
 #pragma once
 
+#include "platform/charts.h"
 #include "platform/roles.h"
 #include "platform/ui.h"
 
@@ -12,7 +13,10 @@
 #include <vector>
 
 class QAction;
+class QCategoryAxis;
 class QChart;
+class QChartView;
+class QLabel;
 class QLineSeries;
 class QMenuBar;
 class QTimer;
@@ -24,14 +28,21 @@ namespace qtb {
 
 struct Graph {
     QChart *chart = nullptr;
+    QChartView *view = nullptr;
     QValueAxis *x = nullptr;
-    QValueAxis *y = nullptr;
+    // The speed's axis, shared with the current unless the user's view
+    // option puts the current on its own axis at the right.
+    QCategoryAxis *left = nullptr;
+    QCategoryAxis *right = nullptr;
+    QLabel *note = nullptr;
     // Curves are kept between redraws and refilled: replacing the series
     // themselves makes the chart lay itself out again, which costs far more
     // than the points.
     std::vector<QLineSeries *> curves;
-    std::size_t shown = 0;    // curves plotted since the last clear
-    double scaled_for = -1.0; // highest value the vertical scale was last fitted to
+    std::size_t shown = 0; // curves plotted since the last clear
+    ProfileScales scales;  // as the program gave them
+    bool has_scales = false;
+    bool own_axis = false; // the view option the axes show
 };
 
 struct Control {
@@ -67,6 +78,12 @@ Panel panel_of_bar(Bar b);
 // Wiring done while a panel loads.
 void connect_commit(Control &c);
 void make_graph(Control &c);
+void make_timeline(Control &c);
+// The context menu, hover read-out and view option of a chart (graph_menu.cpp).
+void add_chart_tools(Graph &g, QWidget *placeholder);
+bool current_on_own_axis();
+// Puts a chart's axes in line with its scales and the view option.
+void apply_axes(Graph &g);
 void make_timer(Control &c);
 void make_table(Control &c);
 // A level button shows whether it is the chosen one.

@@ -2,6 +2,7 @@
 // the real backend.
 #include "backend.h"
 
+#include "platform/charts.h"
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
@@ -403,8 +405,8 @@ TEST_F(Events, GraphRedrawReplacesItsCurves)
     ASSERT_EQ(series.size(), 2);
     auto *s = static_cast<QLineSeries *>(series[0]);
     auto *c = static_cast<QLineSeries *>(series[1]);
-    EXPECT_EQ(s->name(), "Speed");
-    EXPECT_EQ(c->name(), "Current");
+    EXPECT_EQ(s->name(), "Speed [steps/s]");
+    EXPECT_EQ(c->name(), "Current level");
     EXPECT_EQ(s->pen().color(), QColor(0, 0, 255));
     EXPECT_EQ(c->pen().color(), QColor(255, 0, 0));
     EXPECT_FALSE(s->pointsVisible());
@@ -413,20 +415,26 @@ TEST_F(Events, GraphRedrawReplacesItsCurves)
     EXPECT_DOUBLE_EQ(s->at(99).x(), 0.99);
     EXPECT_DOUBLE_EQ(s->at(99).y(), 399.0);
 
+    // the vertical scale is the program's: the backend draws the ticks it is given
+    ProfileScales scales;
+    scales.shared = {0.0, 4000.0, {{0.0, "0"}, {2000.0, "2000"}, {4000.0, "4000"}}, "shared"};
+    scales.speed = {0.0, 400.0, {{0.0, "0"}, {400.0, "400"}}, "speed"};
+    scales.current = {0.0, 10000.0, {{0.0, "Zero"}, {10000.0, "High"}}, "current"};
+    ui::set_profile_scales(ctl::accel_graph, scales);
     const auto axes = chart->axes(Qt::Vertical);
-    ASSERT_EQ(axes.size(), 1);
-    auto *y = static_cast<QValueAxis *>(axes[0]);
-    // the scale fits the highest curve (3300) in round numbers
-    EXPECT_GE(y->max(), 3300.0);
-    EXPECT_LT(y->max(), 5000.0);
-    // a higher curve stays inside the graph
-    speed[50] = 15000.0;
-    ui::plot_y(ctl::accel_graph, speed, 100, 0x0000FF);
-    EXPECT_GE(y->max(), 15000.0);
+    ASSERT_EQ(axes.size(), 2);
+    auto *left = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Vertical, s)[0]);
+    ASSERT_NE(left, nullptr);
+    QAbstractAxis *right = nullptr;
+    for (QAbstractAxis *a : axes)
+        if (a->alignment() == Qt::AlignRight)
+            right = a;
+    ASSERT_NE(right, nullptr);
+    // the user's view option picks the speed's own scale or the shared one
+    EXPECT_DOUBLE_EQ(left->max(), right->isVisible() ? 400.0 : 4000.0);
     // curves not plotted again after a clear go once the redraw is over
     ui::clear_graph(ctl::accel_graph);
     QCoreApplication::processEvents();
     EXPECT_TRUE(chart->series().isEmpty());
-    EXPECT_LE(y->max(), 20.0);
 }
 } // namespace

@@ -82,6 +82,7 @@ const char *class_of(Kind k)
         return "QProgressBar";
     case Kind::graph:
     case Kind::timer:
+    case Kind::timeline:
         return "QWidget";
     case Kind::table:
         return "QTableView";
@@ -394,7 +395,7 @@ TEST_F(Forms, StartsInSpeedControlLayout)
         ctl::accel_time_display, ctl::decel_steps_display, ctl::decel_time_display,
         ctl::move_done_led,      ctl::stepper_echo,        ctl::ignore_KR4};
     const std::array indexing_only{ctl::run_index, ctl::stop_index, ctl::indexing_side_button,
-                                   ctl::index_loop};
+                                   ctl::index_loop, ctl::index_timeline};
     const std::array dimmed{ctl::connect, ctl::stop, ctl::stop_index, ctl::stop_dc1, ctl::stop_dc2};
 
     for (const Ctrl &c : ctl::all_controls) {
@@ -402,7 +403,7 @@ TEST_F(Forms, StartsInSpeedControlLayout)
         ASSERT_NE(w, nullptr) << where(c);
         const bool hidden = among(c, debug_reveal) || among(c, indexing_only) ||
                             among(c, ctl::indexing_mode_only) || among(c, ctl::step_inputs) ||
-                            among(c, ctl::wait_inputs);
+                            among(c, ctl::wait_inputs) || among(c, ctl::row_numbers);
         EXPECT_EQ(w->isVisibleTo(panel(c.panel)), !hidden) << where(c);
         EXPECT_EQ(w->isEnabled(), !among(c, dimmed)) << where(c);
     }

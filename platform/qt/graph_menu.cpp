@@ -1,0 +1,252 @@
+// What a profile chart offers beyond its curves: a context menu (the current
+// on its own axis, saving the picture or the curves), the values under the
+// pointer, and the view option kept in the user's configuration directory.
+#include "platform/files.h"
+#include "platform/popup.h"
+#include "platform/qt/qt_app.h"
+#include "platform/qt/qt_internal.h"
+
+#include <QAction>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QToolTip>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+constexpr const char *axis_key = "current_axis";
+
+std::string view_file()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
+           "/gyrovan/view.conf";
+}
+
+std::string trimmed(const std::string &s)
+{
+    const auto begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
+}
+
+// The value of `key` in a file of "key = value" lines, empty when absent.
+std::string read_option(const std::string &key)
+{
+    std::ifstream in(view_file());
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos && trimmed(line.substr(0, eq)) == key)
+            return trimmed(line.substr(eq + 1));
+    }
+    return {};
+}
+
+// Rewrites the one line of `key`; every other line (comments, options of a
+// later version) stays as the user left it.
+bool write_option(const std::string &key, const std::string &value)
+{
+    const std::string path = view_file();
+    std::ostringstream out;
+    bool written = false;
+    {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            const auto eq = line.find('=');
+            if (eq != std::string::npos && trimmed(line.substr(0, eq)) == key) {
+                if (!written)
+                    out << key << " = " << value << '\n';
+                written = true;
+                continue;
+            }
+            out << line << '\n';
+        }
+    }
+    if (!written)
+        out << key << " = " << value << '\n';
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return files::replace_contents(path, out.str());
+}
+
+bool own_axis = false;
+bool own_axis_read = false;
+
+void set_own_axis(bool on)
+{
+    own_axis = on;
+    own_axis_read = true;
+    for (const Ctrl &c : qt_app::all_controls()) {
+        if (c.kind != Kind::graph)
+            continue;
+        qtb::Control *bound = qtb::control(c);
+        if (bound && bound->graph)
+            qtb::apply_axes(*bound->graph);
+    }
+    if (!write_option(axis_key, on ? "own" : "shared"))
+        popup::message("Error", "The view option cannot be saved to " + view_file() +
+                                    "\nIt holds until the program ends.");
+}
+
+std::string base_name(const QWidget *placeholder)
+{
+    QString name = placeholder->accessibleName().toLower().replace(QLatin1Char(' '), '-');
+    if (name.isEmpty())
+        name = placeholder->objectName();
+    return name.toStdString();
+}
+
+std::optional<std::string> choose(const QWidget *placeholder, const char *title, const char *ext)
+{
+    popup::FileChoice choice;
+    choice.title = title;
+    choice.accept_label = "Save";
+    choice.folder = QDir::homePath().toStdString() + "/" + base_name(placeholder) + "." + ext;
+    choice.default_pattern = std::string("*.") + ext;
+    choice.type_list = choice.default_pattern;
+    choice.saving = true;
+    return popup::choose_file(choice);
+}
+
+void save_png(qtb::Graph &g, const QWidget *placeholder)
+{
+    const auto path = choose(placeholder, "Save chart as PNG", "png");
+    if (!path)
+        return;
+    if (!g.view->grab().save(QString::fromStdString(*path), "PNG"))
+        popup::message("Error", "The chart cannot be saved to " + *path + ".");
+}
+
+std::string number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+void save_csv(qtb::Graph &g, const QWidget *placeholder)
+{
+    const auto path = choose(placeholder, "Save curves as CSV", "csv");
+    if (!path)
+        return;
+    std::string text = "Time [s]";
+    std::size_t points = 0;
+    for (const QLineSeries *s : g.curves) {
+        text += ',' + s->name().toStdString();
+        points = std::max<std::size_t>(points, static_cast<std::size_t>(s->count()));
+    }
+    text += '\n';
+    for (std::size_t i = 0; i < points; ++i) {
+        text += number(static_cast<double>(i) / 100.0);
+        for (const QLineSeries *s : g.curves)
+            text += ',' + (i < static_cast<std::size_t>(s->count())
+                               ? number(s->at(static_cast<qsizetype>(i)).y())
+                               : std::string());
+        text += '\n';
+    }
+    if (!files::replace_contents(*path, text))
+        popup::message("Error", "The curves cannot be saved to " + *path + ".");
+}
+
+// A current height reads as its level's name when it is one.
+QString value_text(const qtb::Graph &g, std::size_t curve, double y)
+{
+    if (curve == 1 && g.has_scales)
+        for (const AxisTick &t : g.scales.current.ticks)
+            if (t.value == y)
+                return QString::fromStdString(t.label);
+    return QString::number(y, 'g', 10);
+}
+
+// The curves' values at the point under the pointer, as a tooltip.
+void show_values(qtb::Graph &g, const QPoint &at, const QPoint &global)
+{
+    if (g.curves.empty() || !g.chart->plotArea().contains(at)) {
+        QToolTip::hideText();
+        return;
+    }
+    const double t = g.chart->mapToValue(at, g.curves[0]).x();
+    const auto i = static_cast<qsizetype>(std::lround(std::clamp(t, 0.0, 0.99) * 100.0));
+    QString text = QStringLiteral("%1 s").arg(static_cast<double>(i) / 100.0, 0, 'f', 2);
+    for (std::size_t n = 0; n < g.curves.size(); ++n) {
+        const QLineSeries *s = g.curves[n];
+        if (i < s->count())
+            text += QStringLiteral("\n%1: %2").arg(s->name(), value_text(g, n, s->at(i).y()));
+    }
+    QToolTip::showText(global, text, g.view);
+}
+
+class Hover : public QObject {
+  public:
+    explicit Hover(qtb::Graph &g, QObject *parent) : QObject(parent), g_(g) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseMove) {
+            const auto *m = static_cast<QMouseEvent *>(e);
+            show_values(g_, m->position().toPoint(), m->globalPosition().toPoint());
+        } else if (e->type() == QEvent::Leave) {
+            QToolTip::hideText();
+        }
+        return false;
+    }
+
+  private:
+    qtb::Graph &g_;
+};
+} // namespace
+
+namespace qtb {
+bool current_on_own_axis()
+{
+    if (!own_axis_read) {
+        own_axis = read_option(axis_key) == "own";
+        own_axis_read = true;
+    }
+    return own_axis;
+}
+
+void add_chart_tools(Graph &g, QWidget *placeholder)
+{
+    g.view->viewport()->setMouseTracking(true);
+    g.view->viewport()->installEventFilter(new Hover(g, g.view));
+
+    // One menu per chart, opened without a nested event loop: bells and
+    // timer ticks go on while it is up.
+    auto *menu = new QMenu(g.view);
+    menu->setObjectName(QStringLiteral("chart_menu"));
+    QAction *own = menu->addAction(QStringLiteral("Current on its own axis"));
+    own->setObjectName(QStringLiteral("current_own_axis"));
+    own->setCheckable(true);
+    QAction *png = menu->addAction(QStringLiteral("Save as PNG…"));
+    png->setObjectName(QStringLiteral("save_png"));
+    QAction *csv = menu->addAction(QStringLiteral("Save curves as CSV…"));
+    csv->setObjectName(QStringLiteral("save_csv"));
+    QObject::connect(own, &QAction::triggered, g.view, [](bool on) { set_own_axis(on); });
+    QObject::connect(png, &QAction::triggered, g.view,
+                     [&g, placeholder] { save_png(g, placeholder); });
+    QObject::connect(csv, &QAction::triggered, g.view,
+                     [&g, placeholder] { save_csv(g, placeholder); });
+    // The option may have changed from the other chart's menu.
+    QObject::connect(menu, &QMenu::aboutToShow, own,
+                     [own] { own->setChecked(current_on_own_axis()); });
+
+    g.view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(g.view, &QWidget::customContextMenuRequested, menu,
+                     [&g, menu](const QPoint &at) { menu->popup(g.view->mapToGlobal(at)); });
+}
+} // namespace qtb

@@ -1,0 +1,37 @@
+// What the move table shows beside its inputs: the timeline of one pass and
+// the row in progress.
+#include "platform/charts.h"
+#include "platform/roles.h"
+#include "platform/ui.h"
+#include "stepper/stepper.h"
+#include "stepper/timeline.h"
+
+#include <span>
+
+namespace {
+// The table's globals are indexed by row number; rows 1 to 12 are used.
+constexpr std::size_t rows = ctl::row_numbers.size();
+int marked_row = 0;
+} // namespace
+
+void refresh_timeline()
+{
+    timeline::Table table;
+    table.steps = std::span<const std::int32_t>(steps).subspan(1, rows);
+    table.waits = std::span<const std::int32_t>(wait).subspan(1, rows);
+    table.looped = index_looped == 1;
+    table.speed = speed;
+    table.accel_time = accel_time;
+    table.decel_time = decel_time;
+    ui::set_timeline(ctl::index_timeline, timeline::table_timeline(table));
+}
+
+void show_row_in_progress(int row)
+{
+    if (marked_row >= 1 && marked_row <= static_cast<int>(rows))
+        ui::set_highlight(ctl::row_numbers[static_cast<std::size_t>(marked_row - 1)], false);
+    marked_row = row >= 1 && row <= static_cast<int>(rows) ? row : 0;
+    if (marked_row != 0)
+        ui::set_highlight(ctl::row_numbers[static_cast<std::size_t>(marked_row - 1)], true);
+    ui::set_timeline_row(ctl::index_timeline, marked_row);
+}
