@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (normal and ASan+UBSan) and runs every test.
+# Installs what is missing, builds (normal and ASan+UBSan) and runs every test,
+# the check of every #include against the layers (tools/check_layers.sh) among them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/packages.sh

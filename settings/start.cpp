@@ -2,13 +2,14 @@
 // refused file, begins from what the panels show, and a refused file is kept.
 #include "settings/settings.h"
 
+#include "connection/connection.h"
 #include "dc/dc.h"
 #include "link/link.h"
 #include "platform/files.h"
 #include "platform/popup.h"
 #include "platform/ui.h"
 #include "settings/flows.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 #include "stepper/stepper.h"
 
 #include <cstdio>

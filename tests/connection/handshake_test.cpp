@@ -1,8 +1,9 @@
 // Connecting: line order and pauses, the revision checks and their popups, the set-up.
 #include "tests/support/fixture.h"
 
+#include "connection/connection.h"
 #include "link/link.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 #include "stepper/stepper.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // Motor type selection: buttons, check mark, connect button and the panel swap.
 #include "tests/support/fixture.h"
 
+#include "connection/connection.h"
 #include "dc/dc.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 #include "stepper/stepper.h"
 
 #include <string>

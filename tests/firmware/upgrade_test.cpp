@@ -3,7 +3,7 @@
 #include "tests/firmware/firmware_fixture.h"
 
 #include "link/link.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 #include <cstdio>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "help/help.h"
 #include "platform/headless/headless.h"
 #include "platform/ui.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 #include <gtest/gtest.h>
 

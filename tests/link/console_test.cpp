@@ -3,7 +3,6 @@
 
 #include "link/console_history.h"
 #include "link/link.h"
-#include "shell/shell.h"
 
 #include <fstream>
 #include <string>

@@ -4,9 +4,10 @@
 
 #include "tests/support/fixture.h"
 
+#include "connection/connection.h"
 #include "platform/files.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 
 #include <cstdio>
 #include <iomanip>

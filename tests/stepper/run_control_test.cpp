@@ -2,7 +2,7 @@
 #include "tests/support/fixture.h"
 
 #include "link/link.h"
-#include "shell/shell.h"
+#include "shared/shared.h"
 #include "stepper/stepper.h"
 
 #include <string>

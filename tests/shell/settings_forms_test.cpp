@@ -2,6 +2,8 @@
 // settings control, the settings chooser, and the loads and saves of start and exit.
 #include "tests/settings/settings_files.h"
 
+#include "shell/shell.h"
+
 #include "stepper/stepper.h"
 
 #include <filesystem>

@@ -3,6 +3,8 @@
 // byte for byte and said why, and what an editor may write loads.
 #include "tests/settings/settings_files.h"
 
+#include "shell/shell.h"
+
 #include "dc/dc.h"
 #include "link/link.h"
 #include "stepper/stepper.h"
@@ -30,7 +32,7 @@ void write(const std::string &name, const std::string &text)
     std::ofstream(files::full_path(name), std::ios::binary) << text;
 }
 
-struct StartTest : BareTest {
+struct SettingsStartTest : BareTest {
     // The panels as the forms start them: COM1, rates and speed 100, forward,
     // full step, zero currents, an empty table, DC forward at 0 % and low.
     void show_form_start_values()
@@ -51,7 +53,7 @@ struct StartTest : BareTest {
     std::vector<double> saved() { return numbers_in(contents("Gyrovan.ini")); }
 };
 
-TEST_F(StartTest, AFirstStartSavesWhatThePanelsShowed)
+TEST_F(SettingsStartTest, AFirstStartSavesWhatThePanelsShowed)
 {
     show_form_start_values();
     headless::on_event_loop([] {
@@ -78,7 +80,7 @@ TEST_F(StartTest, AFirstStartSavesWhatThePanelsShowed)
         EXPECT_EQ(values[index], value) << "index " << index;
 }
 
-TEST_F(StartTest, APanelValueNeverReplacesWhatTheFileSet)
+TEST_F(SettingsStartTest, APanelValueNeverReplacesWhatTheFileSet)
 {
     show_form_start_values();
     write("Gyrovan.ini", file_text({{0, 1500}, {1, 800}, {9, 0}, {12, 3}, {53, 2}}));
@@ -98,7 +100,7 @@ TEST_F(StartTest, APanelValueNeverReplacesWhatTheFileSet)
 }
 
 // An old file holding port 0 (saved by a run in which no port was chosen).
-TEST_F(StartTest, AStoredPortOutsideCom1ToCom4ShowsCom1AndSaysSo)
+TEST_F(SettingsStartTest, AStoredPortOutsideCom1ToCom4ShowsCom1AndSaysSo)
 {
     show_form_start_values();
     headless::control(ctl::com_settings).value = 2;
@@ -119,7 +121,7 @@ TEST_F(StartTest, AStoredPortOutsideCom1ToCom4ShowsCom1AndSaysSo)
 
 // Each way a file is refused: kept aside as it was, said why, and a complete
 // file written at exit from what the panels showed.
-TEST_F(StartTest, ARefusedFileIsKeptAsideSaidWhyAndWrittenAfresh)
+TEST_F(SettingsStartTest, ARefusedFileIsKeptAsideSaidWhyAndWrittenAfresh)
 {
     const std::string text = file_text({{1, 800}});
     const std::size_t at = text.find("800");
@@ -170,7 +172,7 @@ TEST_F(StartTest, ARefusedFileIsKeptAsideSaidWhyAndWrittenAfresh)
     }
 }
 
-TEST_F(StartTest, ARefusedFileThatCannotBeKeptAsideIsNotOverwritten)
+TEST_F(SettingsStartTest, ARefusedFileThatCannotBeKeptAsideIsNotOverwritten)
 {
     show_form_start_values();
     const std::string typo = "1\n2\nthree\n";
@@ -189,7 +191,7 @@ TEST_F(StartTest, ARefusedFileThatCannotBeKeptAsideIsNotOverwritten)
     EXPECT_EQ(contents("Gyrovan.ini"), typo);
 }
 
-TEST_F(StartTest, WhatAnEditorMayWriteLoadsWithoutAWord)
+TEST_F(SettingsStartTest, WhatAnEditorMayWriteLoadsWithoutAWord)
 {
     const std::string plain = file_text({{1, 800}, {12, 2}});
     // built a character at a time: GCC 12 at -O3 misreads replace() here

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Checks every #include "..." of the program's sources against the layers in
+# cmake/layers.txt: a library includes only its own headers and those of the
+# layers below it. The backends (platform/qt, platform/headless) include only
+# platform headers and are included only from their own folder or from outside
+# the libraries (the program's main, tests, benchmarks, desktop tools).
+# The README's layer table must name the same libraries in the same layers.
+# Prints each offending file and include; fails when there is one.
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+
+declare -A level
+n=0
+while read -r line; do
+    line=${line%%#*}
+    [[ -z ${line// /} ]] && continue
+    for lib in $line; do
+        level[$lib]=$n
+    done
+    n=$((n + 1))
+done <cmake/layers.txt
+
+faults=0
+fault() {
+    echo "$1: includes \"$2\" ($3)"
+    faults=$((faults + 1))
+}
+
+check_file() {
+    local file=$1 lib=$2 inc target
+    while IFS= read -r inc; do
+        target=${inc%%/*}
+        [[ $inc == */* ]] || continue
+        case $inc in
+        platform/qt/* | platform/headless/*)
+            local backend=${inc%/*}
+            [[ $file == "$backend"/* || $file == tests/* ]] || fault "$file" "$inc" "a backend is reached only through the platform headers"
+            continue
+            ;;
+        esac
+        [[ -n ${level[$target]+x} ]] || continue
+        if [[ $target == "$lib" ]]; then
+            continue
+        fi
+        if ((level[$target] >= level[$lib])); then
+            if ((level[$target] == level[$lib])); then
+                fault "$file" "$inc" "$target is a sibling of $lib"
+            else
+                fault "$file" "$inc" "$target lies above $lib"
+            fi
+        fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+}
+
+for lib in "${!level[@]}"; do
+    [[ -d $lib ]] || { echo "cmake/layers.txt names $lib, which is no folder"; faults=$((faults + 1)); continue; }
+    while IFS= read -r file; do
+        # the program's entry point joins the shell with the Qt backend
+        [[ $file == shell/main.cpp ]] && continue
+        check_file "$file" "$lib"
+    done < <(find "$lib" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+done
+
+# a test folder named for a library tests that library: its layer's rules hold
+for lib in "${!level[@]}"; do
+    [[ -d tests/$lib ]] || continue
+    while IFS= read -r file; do
+        check_file "$file" "$lib"
+    done < <(find "tests/$lib" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+done
+
+# the README's layer table names the same libraries in the same layers
+declare -A listed
+for lib in "${!level[@]}"; do
+    listed[${level[$lib]}]+="$lib "
+done
+for ((i = 0; i < n; i++)); do
+    want=$(tr ' ' '\n' <<<"${listed[$i]}" | sed '/^$/d' | sort | tr '\n' ' ')
+    row=$(grep -E "^ *\| $((i + 1)) \|" README.md | head -n 1 | cut -d'|' -f3 || true)
+    have=$(grep -o '`[a-z_]*/`' <<<"$row" | tr -d '`/' | sort | tr '\n' ' ' || true)
+    if [[ $want != "$have" ]]; then
+        echo "README.md: layer $((i + 1)) lists ${have:-nothing}where cmake/layers.txt has $want"
+        faults=$((faults + 1))
+    fi
+done
+
+if ((faults > 0)); then
+    echo "$faults include(s) against the layers in cmake/layers.txt"
+    exit 1
+fi
+echo "includes follow the layers in cmake/layers.txt"
