@@ -17,6 +17,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -96,8 +97,11 @@ void release(Port &p)
         p.notifier->deleteLater();
         p.notifier = nullptr;
     }
-    if (p.fd >= 0)
+    if (p.fd >= 0) {
+        // The terminal keeps its exclusive mode past our close on some systems.
+        ::ioctl(p.fd, TIOCNXCL);
         ::close(p.fd);
+    }
     p.fd = -1;
     p.head = 0;
     p.size = 0;
@@ -291,10 +295,15 @@ bool configure(int fd)
     return true;
 }
 
-void fail(Port &p, int fd, std::string why)
+// The exclusive mode is the terminal's: only one we took ourselves is given
+// back, never another program's.
+void fail(Port &p, int fd, std::string why, bool exclusive_ours = false)
 {
-    if (fd >= 0)
+    if (fd >= 0) {
+        if (exclusive_ours)
+            ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+    }
     p.failure = std::move(why);
 }
 } // namespace
@@ -328,8 +337,16 @@ void open(int port)
     // Another program that follows the same convention holds the lock.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail(*p, fd, open_error(port, errno, path));
-    if (!configure(fd))
+    // Exclusive mode keeps every other program's open out while we hold the
+    // port. One that already holds it so is busy for us too, even where the
+    // system would let us in (root).
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
+        return fail(*p, fd, open_error(port, EBUSY, path));
+    if (::ioctl(fd, TIOCEXCL) != 0)
         return fail(*p, fd, open_error(port, errno, path));
+    if (!configure(fd))
+        return fail(*p, fd, open_error(port, errno, path), true);
     p->fd = fd;
     p->path = path;
     p->by_id = by_id_name(path);
