@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QResource>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -99,6 +100,12 @@ bool ui::init()
         return false;
     }
     resources_registered = true;
+    // Every window, dialogs and message boxes included, carries the program's icon.
+    QIcon icon;
+    for (int size : {32, 64, 128})
+        icon.addFile(QStringLiteral(":/gyrovan-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("gyrovan"));
     return true;
 }
 

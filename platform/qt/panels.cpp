@@ -17,11 +17,13 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QUiLoader>
 #include <QVariant>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -175,6 +177,29 @@ void install_bar(QWidget *panel, QMenuBar *bar)
     bar->setGeometry(0, 0, panel->width(), bar->sizeHint().height());
     bar->show();
 }
+
+// The panels a user works in; the others are dialogs that one of these opens.
+bool is_main_level(Panel p) { return p == Panel::main || p == Panel::stepper || p == Panel::dc; }
+
+// Centres a dialog over its owner, within the owner's screen.
+void centre_over(QWidget *dialog, QWidget *owner)
+{
+    // at the size it will show at
+    dialog->ensurePolished();
+    if (QLayout *layout = dialog->layout())
+        layout->activate();
+    const QSize size = dialog->frameGeometry().size().expandedTo(dialog->size());
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(owner->frameGeometry().center());
+    if (const QScreen *screen = owner->screen()) {
+        const QRect room = screen->availableGeometry();
+        place.moveLeft(
+            std::max(room.left(), std::min(place.left(), room.x() + room.width() - size.width())));
+        place.moveTop(
+            std::max(room.top(), std::min(place.top(), room.y() + room.height() - size.height())));
+    }
+    dialog->move(place.topLeft());
+}
 } // namespace
 
 namespace qt_app {
@@ -209,6 +234,22 @@ Panel panel_of_widget(const QWidget *widget)
     return Panel::count;
 }
 
+QWidget *opener()
+{
+    // The active window, or the window that owns it (a message box, another
+    // dialog), up to the first panel a user works in.
+    for (QWidget *w = QApplication::activeWindow(); w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        const Panel p = panel_of_widget(w);
+        if (p < Panel::count && is_main_level(p))
+            return w;
+    }
+    for (Panel p : {Panel::stepper, Panel::dc, Panel::main})
+        if (panels[index(p)] && panels[index(p)]->isVisible())
+            return panels[index(p)];
+    return panels[index(Panel::main)];
+}
+
 Panel panel_of_bar(Bar b)
 {
     switch (b) {
@@ -233,10 +274,10 @@ bool ui::load_panel(Panel p)
         qtb::complain(std::string("cannot load the panel \"") + panel_forms[index(p)] + "\"");
         return false;
     }
-    // The download panel belongs to the main panel: it stays above it and
-    // goes with it.
-    if (p == Panel::download && panels[index(Panel::main)])
-        w->setParent(panels[index(Panel::main)], Qt::Tool);
+    // Dialogs belong to a panel: no taskbar entry of their own, above it and
+    // going with it. Until one is opened from elsewhere, the main panel owns it.
+    if (!is_main_level(p) && panels[index(Panel::main)])
+        w->setParent(panels[index(Panel::main)], Qt::Dialog);
     if (p == Panel::main)
         w->setWindowTitle(QStringLiteral("Gyrovan ") + QString::fromLatin1(VERSION_TEXT));
     w->hide();
@@ -307,6 +348,14 @@ bool ui::load_bar(Bar b)
 void ui::display_panel(Panel p)
 {
     if (QWidget *w = qtb::panel(p)) {
+        // A dialog opens over the panel it was opened from, which owns it.
+        if (!is_main_level(p) && !w->isVisible()) {
+            QWidget *owner = qtb::opener();
+            if (owner && owner != w && w->parentWidget() != owner)
+                w->setParent(owner, Qt::Dialog);
+            if (owner && owner != w)
+                centre_over(w, owner);
+        }
         w->show();
         w->raise();
         w->activateWindow();

@@ -2,6 +2,7 @@
 // number COM1..COM4 opens, kept in the user's mapping file.
 #include "platform/popup.h"
 #include "platform/ports.h"
+#include "platform/qt/qt_internal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,6 +245,6 @@ std::string ports::config_file()
 
 void ui::show_ports_dialog()
 {
-    PortsDialog dialog(QApplication::activeWindow());
+    PortsDialog dialog(qtb::opener());
     dialog.exec();
 }

@@ -74,6 +74,8 @@ QMenuBar *bar(Bar b);
 Panel panel_of_window(const QWindow *window);
 Panel panel_of_widget(const QWidget *widget);
 Panel panel_of_bar(Bar b);
+// The panel a dialog opened now belongs to: the active one, or the one in front.
+QWidget *opener();
 
 // Wiring done while a panel loads.
 void connect_commit(Control &c);
