@@ -135,4 +135,10 @@ std::string unplugged_text(std::string_view device)
 {
     return "the adapter was unplugged (" + std::string(device) + ")";
 }
+
+std::string stalled_text(std::string_view device)
+{
+    return "the device stopped taking bytes (" + std::string(device) +
+           "); the line was not sent whole";
+}
 } // namespace ports

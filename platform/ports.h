@@ -52,6 +52,8 @@ std::string open_error_text(int port, std::string_view device, OpenError kind,
                             std::string_view detail = {});
 // Why an open port closed by itself: its device hung up or vanished.
 std::string unplugged_text(std::string_view device);
+// Why a line failed on a port that is still open: its device stopped taking bytes.
+std::string stalled_text(std::string_view device);
 } // namespace ports
 
 namespace ui {

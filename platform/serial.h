@@ -10,13 +10,20 @@ namespace serial {
 // the port then behaves as not open (writes dropped, reads time out).
 void open(int port);
 void set_timeout(int port, double seconds);
+// Empties the input queue; it also starts a new exchange (see write).
 void flush_input(int port);
+// Never holds the thread past the time-out: while the device takes no bytes,
+// the writes of one exchange (from one flush to the next) wait at most the
+// port's time-out in all. Once they gave up the exchange has failed: its
+// remaining bytes are dropped and its reads find nothing, at once.
 void write(int port, const char *data, int count);
 void write_byte(int port, std::uint8_t byte);
-// Next byte, or -1 when none arrives within the time-out or the port is not open.
+// Next byte, or -1 when none arrives within the time-out, the port is not
+// open or the exchange's bytes did not go out.
 int read_byte(int port);
-// Up to `count` bytes within the time-out: the number read (0 allowed), or
-// negative when the port is not open.
+// Up to `count` bytes within the time-out: the number read (0 allowed, and
+// always 0 when the exchange's bytes did not go out), or negative when the
+// port is not open.
 int read(int port, char *buffer, int count);
 void close(int port);
 bool is_open(int port);
@@ -35,8 +42,9 @@ void unwatch_bell(int port);
 using ReceiveTap = void (*)(int port, const std::uint8_t *bytes, int count);
 void set_receive_tap(ReceiveTap tap);
 
-// Why the last open of the port failed, or why it closed by itself, in one
-// line; empty when it opened and is still open.
+// Why the last open of the port failed, why it closed by itself, or why the
+// exchange under way failed (its device stopped taking bytes), in one line;
+// empty when it opened, is still open and nothing failed.
 std::string open_failure(int port);
 
 // What became of the device a port had open. A device that hangs up or

@@ -26,8 +26,6 @@ namespace {
 constexpr int first_port = 1;
 constexpr int last_port = 4;
 constexpr std::size_t queue_size = 512;
-// A write that makes no progress for this long gives up (a device that never drains).
-constexpr int write_stall_ms = 2000;
 // How often an open port's device node is checked, and a lost one looked for:
 // cheap (a stat or two), and quiet when no port is open or awaited.
 constexpr int device_check_ms = 500;
@@ -36,10 +34,16 @@ constexpr const char *by_id_dir = "/dev/serial/by-id";
 struct Port {
     int fd = -1;
     QSocketNotifier *notifier = nullptr;
+    // Enabled only while a write waits for room in the device.
+    QSocketNotifier *writable = nullptr;
     std::array<std::uint8_t, queue_size> queue{};
     std::size_t head = 0;
     std::size_t size = 0;
     double timeout = 10.0;
+    // When the writes of the exchange under way stop waiting for room (-1: none
+    // has waited yet), and whether one gave up: the exchange has then failed.
+    double write_deadline = -1.0;
+    bool stalled = false;
     serial::BellCallback bell = nullptr;
     std::string failure;
     // The device as opened, its stable USB name (if any), and what became of it.
@@ -88,15 +92,30 @@ bool hung_up(int fd)
     return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
-// Stops using the port's device; the notifier may be the caller, so it goes later.
+void drop_notifier(QSocketNotifier *&notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    notifier->disconnect();
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
+// A new exchange: its writes get the whole time-out again.
+void start_exchange(Port &p)
+{
+    p.write_deadline = -1.0;
+    p.stalled = false;
+    if (p.fd >= 0)
+        p.failure.clear();
+}
+
+// Stops using the port's device; the notifiers may be the caller, so they go later.
 void release(Port &p)
 {
-    if (p.notifier) {
-        p.notifier->setEnabled(false);
-        p.notifier->disconnect();
-        p.notifier->deleteLater();
-        p.notifier = nullptr;
-    }
+    drop_notifier(p.notifier);
+    drop_notifier(p.writable);
     if (p.fd >= 0) {
         // The terminal keeps its exclusive mode past our close on some systems.
         ::ioctl(p.fd, TIOCNXCL);
@@ -106,6 +125,8 @@ void release(Port &p)
     p.head = 0;
     p.size = 0;
     p.bell = nullptr;
+    p.write_deadline = -1.0;
+    p.stalled = false;
 }
 
 bool watching()
@@ -232,6 +253,37 @@ void fill(Port &p)
 
 bool awaited(const Port &p) { return p.fd < 0 || p.size > 0; }
 
+bool room_to_write(int fd)
+{
+    pollfd state{fd, POLLOUT, 0};
+    return ::poll(&state, 1, 0) > 0;
+}
+
+// Waits, with the window painting and bytes still coming in, until the device
+// takes bytes again or the exchange's writes run out of time. A hang-up or an
+// error also ends the wait: the next write says which.
+bool wait_for_room(Port &p)
+{
+    if (p.write_deadline < 0)
+        p.write_deadline = clk::now() + p.timeout;
+    if (p.writable)
+        p.writable->setEnabled(true);
+    qtb::wait_until(p.write_deadline, [&p] { return p.fd < 0 || room_to_write(p.fd); });
+    if (p.writable)
+        p.writable->setEnabled(false);
+    return p.fd >= 0 && room_to_write(p.fd);
+}
+
+// The device took no bytes within the time-out. What it still holds of the
+// line is dropped, so no half line reaches the board later, glued to the
+// next one; the answer read fails at once and says why.
+void stall(Port &p)
+{
+    p.stalled = true;
+    ::tcflush(p.fd, TCOFLUSH);
+    p.failure = ports::stalled_text(p.path);
+}
+
 void wait_for_byte(Port &p, double deadline)
 {
     qtb::wait_until(deadline, [&p] {
@@ -353,6 +405,15 @@ void open(int port)
     p->device = serial::Device::present;
     p->notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(p->notifier, &QSocketNotifier::activated, p->notifier, [p] { fill(*p); });
+    p->writable = new QSocketNotifier(fd, QSocketNotifier::Write);
+    p->writable->setEnabled(false);
+    // Room again: the waiting write looks once, so the notifier must not
+    // fire on and on meanwhile.
+    QObject::connect(p->writable, &QSocketNotifier::activated, p->writable, [p] {
+        p->writable->setEnabled(false);
+        qtb::wake_waits();
+    });
+    start_exchange(*p);
     update_device_timer();
 }
 
@@ -378,15 +439,21 @@ void flush_input(int port)
     ::tcflush(p->fd, TCIFLUSH);
     p->head = 0;
     p->size = 0;
+    // Every exchange starts with this flush.
+    start_exchange(*p);
 }
 
+// The device never blocks the thread: while it has no room the write waits
+// as an answer does, and all writes of one exchange together wait at most the
+// port's time-out. After that the exchange has failed and the rest of its
+// bytes are dropped.
 void write(int port, const char *data, int count)
 {
     Port *p = open_port(port);
-    if (!p || !data || count <= 0)
+    if (!p || !data || count <= 0 || p->stalled)
         return;
     int done = 0;
-    while (done < count) {
+    while (done < count && p->fd >= 0) {
         const ssize_t n = ::write(p->fd, data + done, std::size_t(count - done));
         if (n > 0) {
             done += int(n);
@@ -394,16 +461,13 @@ void write(int port, const char *data, int count)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{p->fd, POLLOUT, 0};
-            if (::poll(&ready, 1, write_stall_ms) > 0 && !(ready.revents & (POLLERR | POLLHUP)))
-                continue;
-        }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return lose(*p);
-        // A device that stopped taking bytes: the rest is dropped, and the
-        // missing answer shows the failure.
-        return;
+        if (!wait_for_room(*p)) {
+            if (p->fd >= 0)
+                stall(*p);
+            return;
+        }
     }
 }
 
@@ -416,7 +480,8 @@ void write_byte(int port, std::uint8_t byte)
 int read_byte(int port)
 {
     Port *p = open_port(port);
-    if (!p)
+    // A line that did not go out whole has no answer, whatever is queued.
+    if (!p || p->stalled)
         return -1;
     fill(*p);
     if (p->size == 0)
@@ -431,7 +496,7 @@ int read(int port, char *buffer, int count)
     Port *p = open_port(port);
     if (!p)
         return -1;
-    if (!buffer || count <= 0)
+    if (!buffer || count <= 0 || p->stalled)
         return 0;
     const double deadline = clk::now() + p->timeout;
     int got = 0;

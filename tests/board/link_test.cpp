@@ -144,13 +144,14 @@ TEST(BoardOptions, HelpListsEveryOptionAndBadOnesAreRefused)
                              "--bell-storm",
                              "--loader-fail-after",
                              "--loader-ack-delay",
+                             "--loader-jam-after",
                              "--unplug-after",
                              "--replug-after",
                              "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 
     for (const char *bad : {"--bogus", "--baud x", "--fail-after -1", "--bell-storm 0", "extra",
-                            "--lose-bell", "--unplug-after x", "--replug-after -5"})
+                            "--lose-bell", "--unplug-after x", "--replug-after -5", "--loader-jam-after 0"})
         EXPECT_EQ(run_board(bad).first, 2) << bad;
 }
 

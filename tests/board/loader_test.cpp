@@ -67,4 +67,19 @@ TEST_F(LoaderTest, FailAfterAndLateAcknowledgements)
     EXPECT_EQ(read_file(path("image")), header + "\n");
 }
 
+// A jammed receiver: after the N-th image line nothing more is taken in, and
+// acknowledges keep coming whether or not anything was sent.
+TEST_F(LoaderTest, AJammedLoaderReadsNothingMoreButKeepsAcknowledging)
+{
+    start({"--loader-jam-after", "1", "--image-out", path("image"), "--state", path("state")});
+    send("ud");
+    ASSERT_EQ(read_bytes(1), ack);
+    send(header);
+    EXPECT_EQ(read_bytes(5), ack + ack + ack + ack + ack);
+    send(data);
+    EXPECT_EQ(read_bytes(3), ack + ack + ack);
+    EXPECT_EQ(state("firmware.loaded_lines"), "1");
+    EXPECT_EQ(read_file(path("image")), header + "\n");
+}
+
 } // namespace

@@ -3,9 +3,12 @@
 #include "e2e.h"
 
 #include "platform/qt/qt_app.h"
+#include "platform/clock.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 using e2e::lines_of;
@@ -102,4 +105,46 @@ TEST_F(Firmware, InvalidFirmwareIsReplacedWhileConnectingAndCheckedAgain)
     EXPECT_EQ(without_samples(lines_of(program_file("commands.log"))), logged);
 }
 
+// A board whose receiver jams in the middle of the image: it still sends
+// acknowledges, but reads nothing more, so the program's writes stall once
+// the terminal is full. The download must end by itself within a few
+// seconds as not completed, not hang or report a completed download.
+TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
+{
+    const std::string image = e2e::srecord_image(100 * 1024);
+    e2e::write_file(program_file("stepper.s19"), image);
+    ASSERT_TRUE(board_.start({"--baud", "0", "--loader-jam-after", "20"}));
+
+    double started = 0;
+    double ended = 0;
+    e2e::Script s;
+    s.step("note the time", {}, [&] { started = clk::now(); })
+        .choose(item::firmware_up_menu(Bar::main))
+        .answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
+        .answer("Warning", "Download is not completed")
+        .wait_for("download panel closed", [] { return !ui::panel_visible(Panel::download); })
+        .step("look at the link", {},
+              [&] {
+                  ended = clk::now();
+                  EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
+                  EXPECT_TRUE(ui::panel_visible(Panel::link_failed));
+                  EXPECT_EQ(ui::get_text(ctl::failure_reason).rfind("the device stopped taking "
+                                                                    "bytes (",
+                                                                    0),
+                            0u)
+                      << ui::get_text(ctl::failure_reason);
+              })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    // one time-out of 4 s for the stalled line, where each byte used to
+    // hold the window for seconds; the bound is generous
+    EXPECT_LT(ended - started, 20.0);
+    const Lines stored = lines_of(board_.image());
+    const Lines image_lines = split(image);
+    ASSERT_EQ(stored.size(), 20u);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), image_lines.begin()));
+    auto state = e2e::state_of(board_.state());
+    EXPECT_EQ(state["firmware.loads_completed"], "0");
+}
 } // namespace

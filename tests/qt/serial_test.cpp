@@ -7,10 +7,12 @@
 #include "platform/serial.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -135,6 +137,74 @@ TEST_F(Serial, FloodDoesNotStretchTheTimeout)
     // the port still reads after the flood (the reader may have drained it all)
     send("f");
     EXPECT_EQ(serial::read_byte(port), 'f');
+}
+
+// A device that stops taking bytes (a jammed receiver, a USB device that no
+// longer drains) costs one exchange its time-out, never the thread: the wait
+// runs the event loop, the bytes after it are dropped without waiting, and
+// the exchange fails although an acknowledge byte is queued.
+TEST_F(Serial, AWriteTheDeviceDoesNotTakeFailsTheExchangeWithinItsTimeout)
+{
+    serial::set_timeout(port, 0.3);
+    serial::flush_input(port);
+    send("\x06");
+    bool events_ran = false;
+    QTimer::singleShot(0, [&] { events_ran = true; });
+    // Far more than the terminal holds, byte by byte as the download writes.
+    constexpr int bytes = 200000;
+    const double start = clk::now();
+    for (int i = 0; i < bytes; ++i)
+        serial::write_byte(port, 'x');
+    const double took = clk::now() - start;
+    EXPECT_LT(took, 5.0) << "one time-out of 0.3 s for the whole exchange";
+    EXPECT_TRUE(events_ran) << "the wait for room ran the event loop";
+    EXPECT_TRUE(serial::is_open(port));
+    EXPECT_EQ(serial::open_failure(port),
+              "the device stopped taking bytes (" + path + "); the line was not sent whole");
+
+    serial::set_timeout(port, 5.0);
+    const double read_start = clk::now();
+    EXPECT_EQ(serial::read_byte(port), -1) << "the queued acknowledge is not this line's";
+    char buffer[4];
+    EXPECT_EQ(serial::read(port, buffer, 4), 0);
+    EXPECT_LT(clk::now() - read_start, 2.0) << "no wait for an answer that cannot come";
+
+    // The device drains; what it still held of the failed exchange does not
+    // precede the next line, which goes through whole and is answered.
+    ::fcntl(board, F_SETFL, ::fcntl(board, F_GETFL) | O_NONBLOCK);
+    char drained[4096];
+    std::size_t held = 0;
+    for (ssize_t n; (n = ::read(board, drained, sizeof drained)) > 0;)
+        held += std::size_t(n);
+    EXPECT_LT(held, std::size_t(bytes));
+    ::fcntl(board, F_SETFL, ::fcntl(board, F_GETFL) & ~O_NONBLOCK);
+    serial::flush_input(port);
+    EXPECT_EQ(serial::open_failure(port), "");
+    serial::write(port, "go\r", 3);
+    EXPECT_EQ(received(3), "go\r");
+    send("\x06");
+    EXPECT_EQ(serial::read_byte(port), 0x06);
+}
+
+// A device that is slow but drains: the write waits for room and nothing is lost.
+TEST_F(Serial, AWriteWaitsForRoomWhileTheDeviceDrains)
+{
+    serial::set_timeout(port, 5.0);
+    serial::flush_input(port);
+    std::string sent(100000, '\0');
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>('a' + i % 26);
+    std::string got;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        got = received(sent.size());
+    });
+    serial::write(port, sent.data(), int(sent.size()));
+    reader.join();
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(serial::open_failure(port), "");
+    send("\x06");
+    EXPECT_EQ(serial::read_byte(port), 0x06);
 }
 
 TEST_F(Serial, BellDuringACallbackIsDeliveredAfterItAndStaysQueued)

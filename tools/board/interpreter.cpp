@@ -186,11 +186,23 @@ void command_line(Sim &sim, std::string_view line, bool answer, double at)
     }
 }
 
+// A jammed receiver's answers: one acknowledgement a millisecond, heard or not.
+void blind_acknowledge(Sim &sim, double at)
+{
+    acknowledge(sim, at);
+    schedule_at(sim.schedule, at + 0.001, [&sim](double t) { blind_acknowledge(sim, t); });
+}
+
 void loader_step(Sim &sim, std::string_view line, bool answer, double at)
 {
     LoaderVerdict v = loader_line(sim.board.firmware, sim.opt, line);
     if (v != LoaderVerdict::accepted || !answer)
         return;
+    if (!sim.jammed && sim.board.firmware.lines_seen == sim.opt.loader_jam_after) {
+        sim.jammed = true;
+        blind_acknowledge(sim, at);
+        return;
+    }
     if (sim.opt.loader_ack_delay_ms <= 0) {
         acknowledge(sim, at);
         return;

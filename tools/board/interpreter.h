@@ -20,6 +20,7 @@ struct Sim {
     std::FILE *log = nullptr;
     std::string line; // the line being received, without its CR
     double start = 0; // when the board came up (the sample wave's origin)
+    bool jammed = false; // --loader-jam-after: nothing more is read
 };
 
 // Takes one received byte, due at `at` on the line.

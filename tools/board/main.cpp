@@ -141,7 +141,8 @@ int run(Sim &sim, Link &link)
             std::perror("gyrovan-board: write");
             return 1;
         }
-        bool rx_room = sim.pacer.rx.size() < rx_window;
+        // A jammed board leaves what the program writes in the terminal.
+        bool rx_room = !sim.jammed && sim.pacer.rx.size() < rx_window;
         // Unplugged, there is no terminal to watch: poll() skips a negative fd.
         pollfd fds[2] = {{signal_pipe[0], POLLIN, 0}, {plug.plugged ? link.master : -1, 0, 0}};
         if (rx_room)

@@ -26,6 +26,7 @@ enum OptionId {
     o_bell_storm,
     o_loader_fail_after,
     o_loader_ack_delay,
+    o_loader_jam_after,
     o_unplug_after,
     o_replug_after,
     o_help,
@@ -49,6 +50,7 @@ const option long_options[] = {
     {"bell-storm", required_argument, nullptr, o_bell_storm},
     {"loader-fail-after", required_argument, nullptr, o_loader_fail_after},
     {"loader-ack-delay", required_argument, nullptr, o_loader_ack_delay},
+    {"loader-jam-after", required_argument, nullptr, o_loader_jam_after},
     {"unplug-after", required_argument, nullptr, o_unplug_after},
     {"replug-after", required_argument, nullptr, o_replug_after},
     {"help", no_argument, nullptr, o_help},
@@ -142,6 +144,9 @@ ParseResult parse_options(int argc, char **argv, Options &opt, std::string &erro
         case o_loader_ack_delay:
             ok = parse_ms(optarg, opt.loader_ack_delay_ms);
             break;
+        case o_loader_jam_after:
+            ok = parse_count(optarg, 1, opt.loader_jam_after);
+            break;
         case o_unplug_after:
             ok = parse_count(optarg, 0, opt.unplug_after);
             break;
@@ -204,6 +209,9 @@ Bell (0x07 after "m N"):
 Loader (after "ud"):
   --loader-fail-after N       acknowledge no image line after the first N
   --loader-ack-delay MS       send each image line's acknowledgement MS late
+  --loader-jam-after N        after the N-th image line, read nothing more
+                              from the terminal but send an acknowledgement
+                              every millisecond (a jammed receiver)
 Unplugging (the board keeps its state; the link hangs up and goes away):
   --unplug-after N            hang up after N lines and remove the link
   --replug-after MS           make the link again MS after an unplug
