@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -392,7 +393,32 @@ void ProgramRun::SetUp()
         std::filesystem::remove(program_file(f));
 }
 
-void ProgramRun::TearDown() { board_.stop(); }
+void ProgramRun::TearDown()
+{
+    board_.stop();
+    std::error_code ignored;
+    std::filesystem::remove(program_file("gyrovan"), ignored);
+}
+
+pid_t ProgramRun::start_program_process(const std::string &stderr_path)
+{
+    std::error_code error;
+    std::filesystem::copy_file(GYROVAN_BIN_DIR "/gyrovan", program_file("gyrovan"),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        return -1;
+    const std::string program = program_file("gyrovan");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("GYROVAN_COM1", board_.link().c_str(), 1);
+        const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, STDERR_FILENO);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
 
 int ProgramRun::run(Script &script)
 {

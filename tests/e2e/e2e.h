@@ -8,6 +8,8 @@
 
 #include <QMessageBox>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -164,6 +166,10 @@ class ProgramRun : public ::testing::Test {
     int run(Script &script);
     // A fixed file of the program, beside it.
     static std::string program_file(const std::string &name);
+    // The program itself, copied beside this test's panels (and removed at
+    // the end of the test), started in a process of its own, offscreen, with
+    // COM1 on the simulator and its stderr into `stderr_path`: its pid, or -1.
+    pid_t start_program_process(const std::string &stderr_path);
 
     TempDir dir_;
     Simulator board_{dir_};

@@ -28,29 +28,11 @@ namespace fs = std::filesystem;
 
 class SecondStart : public e2e::ProgramRun {
   protected:
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove(program_file("gyrovan"), ec);
-        ProgramRun::TearDown();
-    }
-
     // The program itself, beside this test's panels, until its command log
     // is there; then SIGTERM, the orderly exit. Its exit status.
     int first_start()
     {
-        fs::copy_file(GYROVAN_BIN_DIR "/gyrovan", program_file("gyrovan"),
-                      fs::copy_options::overwrite_existing);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            setenv("GYROVAN_COM1", board_.link().c_str(), 1);
-            const int err = open(dir_.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err, STDERR_FILENO);
-            const std::string program = program_file("gyrovan");
-            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-            _exit(127);
-        }
+        const pid_t pid = start_program_process(dir_.path("stderr"));
         if (pid < 0)
             return -1;
         for (int i = 0; i < 2000 && !fs::exists(program_file("commands.log")); ++i)
