@@ -1,9 +1,11 @@
-// Binds the connect button and the motor type buttons and items.
+// Binds the connect button, the switch that ignores the board's answers and
+// the motor type buttons and items.
 #include "connection/connection.h"
 
 void connection_bind()
 {
     ui::bind(ctl::connect, connect);
+    ui::bind(ctl::ignore_KR4, ignore_KR4);
     ui::bind(ctl::stepper_button, stepper);
     ui::bind(ctl::dc_button, dc);
     ui::bind(item::stepper_menu, stepper_menu);

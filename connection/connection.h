@@ -6,6 +6,8 @@
 
 // handshake
 int connect(Event event);
+// The switch that has the handshake ignore what the board answers.
+int ignore_KR4(Event event);
 void connect2();
 // Re-applies the loaded motor type and operating mode to the panels.
 void load_remaining_ini_file();

@@ -50,6 +50,13 @@ void set_up()
 }
 } // namespace
 
+int ignore_KR4(Event event)
+{
+    if (event == Event::commit)
+        ignore_KR4_connection = ui::get_int(ctl::ignore_KR4) != 0 ? 1 : 0;
+    return 0;
+}
+
 int connect(Event event)
 {
     if (event == Event::commit)

@@ -24,7 +24,6 @@ void shell_bind()
     ui::bind(item::demo, demo);
     ui::bind(item::speed_mode_menu, speed_mode_menu);
     ui::bind(item::indexing_mode_menu, indexing_mode_menu);
-    ui::bind(ctl::ignore_KR4, ignore_KR4);
     ui::bind_keys(Panel::stepper, debug);
     ui::bind(ctl::about_exit, about_exit);
     ui::bind(ctl::close_com_failed, close_com_failed);

@@ -58,13 +58,6 @@ void demo(Panel)
                        "selecting Expert Mode in the Options Menu");
 }
 
-int ignore_KR4(Event event)
-{
-    if (event == Event::commit)
-        ignore_KR4_connection = ui::get_int(ctl::ignore_KR4) != 0 ? 1 : 0;
-    return 0;
-}
-
 int debug(Event event, int key)
 {
     if (event != Event::key_press || key != DEBUG_REVEAL_KEY)

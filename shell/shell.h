@@ -25,7 +25,6 @@ void com_settings_menu_3(Panel panel);
 void com_settings_menu_4(Panel panel);
 void expert_mode(Panel panel);
 void demo(Panel panel);
-int ignore_KR4(Event event);
 int debug(Event event, int key);
 int MainCallBack(Event event);
 void about(Panel panel);
