@@ -1,31 +1,35 @@
-// Start values of every subsystem's globals, and the panels, bindings and log
-// the program sets up at start. Kept apart from GoogleTest: its POSIX headers
-// declare a wait() that the sequencer's wait table would clash with.
+// The test program's start: the parts of the libraries it links, the panels
+// and the command log. Kept apart from GoogleTest: its POSIX headers declare
+// a wait() that the sequencer's wait table would clash with.
 #include "tests/support/fixture_globals.h"
 
-#include "dc/dc.h"
-#include "firmware/firmware.h"
-#include "help/help.h"
 #include "link/link.h"
 #include "platform/files.h"
 #include "platform/ui.h"
-#include "sampling/sampling.h"
-#include "settings/settings.h"
-#include "shell/shell.h"
-#include "stepper/stepper.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
+#include <vector>
 
 namespace {
-template <typename T, std::size_t N> void zero(T (&a)[N])
+// built on first use: the parts register from other files' static objects
+std::vector<fixture::Part> &parts()
 {
-    std::fill(std::begin(a), std::end(a), T{});
+    static std::vector<fixture::Part> registered;
+    return registered;
 }
 } // namespace
 
 namespace fixture {
+bool register_part(const Part &part)
+{
+    auto &all = parts();
+    auto above = std::upper_bound(all.begin(), all.end(), part.layer,
+                                  [](int layer, const Part &p) { return layer < p.layer; });
+    all.insert(above, part);
+    return true;
+}
+
 void close_command_log()
 {
     if (commands_log_file) {
@@ -37,62 +41,9 @@ void close_command_log()
 void reset_globals()
 {
     close_command_log();
-
-    // board link
-    zero(command);
-    argument = 0;
-    zero(argument_string);
-    zero(full_command);
-    com_port = 0;
-    zero(commands_log_path);
-    com_error = 0;
-    all_data_needed = 0;
-    ignore_KR4_connection = 0;
-    zero(input);
-
-    // shell
-    zero(path);
-    motor = 0;
-    expert = 0;
-
-    // stepper
-    stepping_mode = direction = accel_rate = speed = decel_rate = 0;
-    accel_time = decel_time = 0.0;
-    acc_steps = dec_steps = 0;
-    accel_torque = running_torque = decel_torque = holding_torque = 0;
-    zero(accel_graph);
-    zero(torque_accel_graph);
-    zero(decel_graph);
-    zero(torque_decel_graph);
-    mode = 0;
-    zero(steps);
-    zero(wait);
-    index_looped = step_number = first_step = old_wait = 0;
-
-    // DC
-    dir1 = dir2 = voltage_dc1 = voltage_dc2 = 0;
-    dc_running1 = dc_running2 = brake1 = brake2 = parallel = 0;
-    current_dc1 = current_dc2 = 1;
-
-    // firmware
-    zero(firmware_path);
-    firmware_FileSize = 0;
-    firmware_log_array.clear();
-    zero(firmware_log_path);
-
-    // settings
-    zero(double_array);
-    decay = device = no_more_parallel_help = no_more_parallel_2_help = 0;
-    Tmax = 150.0;
-    Tmin = 0.0;
-    tmax = 24.0;
-    tmin = 0.0;
-    dd = 0;
-
-    // docs and sampling
-    document = 0;
-    zero(web_bat_path);
-    time2 = 0;
+    for (const Part &part : parts())
+        if (part.reset)
+            part.reset();
 }
 
 void load_and_bind()
@@ -102,7 +53,9 @@ void load_and_bind()
         ui::load_panel(static_cast<Panel>(p));
     for (int b = 0; b < static_cast<int>(Bar::count); ++b)
         ui::load_bar(static_cast<Bar>(b));
-    bind_all_callbacks();
+    for (const Part &part : parts())
+        if (part.bind)
+            part.bind();
 }
 
 void open_command_log()
