@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -89,6 +90,25 @@ void run_due(Sim &sim, double now)
     }
 }
 
+// Keeps a few random bytes queued behind whatever the board sends, so the line
+// never rests; few enough that an answer waits only a few byte times. Unpaced,
+// a larger batch keeps the terminal full.
+void flood(Sim &sim, double now)
+{
+    static std::uint32_t seed = 0x9e3779b9u;
+    const std::size_t keep = sim.pacer.byte_time > 0 ? 4 : 4096;
+    if (sim.pacer.tx.size() >= keep)
+        return;
+    std::string bytes(keep - sim.pacer.tx.size(), '\0');
+    for (char &c : bytes) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        c = static_cast<char>(seed & 0xff);
+    }
+    pacer_send(sim.pacer, bytes, now);
+}
+
 // Writes the bytes whose time has come; false on a link error.
 bool flush_due(Sim &sim, Link &link, double now, bool &blocked)
 {
@@ -136,11 +156,16 @@ int run(Sim &sim, Link &link)
             std::fprintf(stderr, "gyrovan-board: %s\n", error.c_str());
             return 1;
         }
+        if (plug.plugged && sim.opt.flood)
+            flood(sim, now);
         bool blocked = false;
         if (plug.plugged && !flush_due(sim, link, now, blocked)) {
             std::perror("gyrovan-board: write");
             return 1;
         }
+        // Refilled before the wait, so the wait ends when the next byte is due.
+        if (plug.plugged && sim.opt.flood)
+            flood(sim, clock_now());
         // A jammed board leaves what the program writes in the terminal.
         bool rx_room = !sim.jammed && sim.pacer.rx.size() < rx_window;
         // Unplugged, there is no terminal to watch: poll() skips a negative fd.

@@ -29,6 +29,7 @@ enum OptionId {
     o_loader_jam_after,
     o_unplug_after,
     o_replug_after,
+    o_flood,
     o_help,
 };
 
@@ -53,6 +54,7 @@ const option long_options[] = {
     {"loader-jam-after", required_argument, nullptr, o_loader_jam_after},
     {"unplug-after", required_argument, nullptr, o_unplug_after},
     {"replug-after", required_argument, nullptr, o_replug_after},
+    {"flood", no_argument, nullptr, o_flood},
     {"help", no_argument, nullptr, o_help},
     {nullptr, 0, nullptr, 0},
 };
@@ -153,6 +155,9 @@ ParseResult parse_options(int argc, char **argv, Options &opt, std::string &erro
         case o_replug_after:
             ok = parse_ms(optarg, opt.replug_after_ms);
             break;
+        case o_flood:
+            opt.flood = true;
+            break;
         case o_help:
             return ParseResult::help;
         case ':':
@@ -187,6 +192,9 @@ Link:
   --link PATH                 make PATH a symlink to the terminal device
   --baud N                    pace received and sent bytes at N baud,
                               10 bits a byte (default 9600; 0: no pacing)
+  --flood                     send random bytes without a pause, as fast as
+                              the line carries them (with --baud 0, as fast
+                              as the terminal takes them); answers go between
 Records:
   --log FILE                  write every received line to FILE, one a line
   --state FILE                rewrite FILE with key=value state after every line

@@ -18,7 +18,8 @@ struct Options {
     long fail_after = -1; // -1: never
     bool wrong_byte = false;
 
-    long baud = 9600; // 0: no pacing
+    long baud = 9600;   // 0: no pacing
+    bool flood = false; // send random bytes all the time
 
     long unplug_after = -1;      // -1: never
     double replug_after_ms = -1; // -1: stay unplugged until SIGUSR2
