@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGYROVAN_TESTS=OFF >/dev/null
-targets=(gyrovan gyrovan-board bench_startup bench_link bench_download)
+targets=(gyrovan gyrovan-board bench_startup bench_link bench_download bench_unplug)
 if cmake --build "$build" --target help | grep -q '^bench_plots:'; then
     targets+=(bench_plots)
 fi
@@ -71,6 +71,9 @@ start_board
 run_in_fresh_dir bench_download | tee -a "$results"
 stop_board
 
+echo "== unplug watch"
+run_in_fresh_dir bench_unplug | tee -a "$results"
+
 if [[ -x $bin/bench_plots ]]; then
     echo "== profile plots"
     run_in_fresh_dir bench_plots
@@ -92,3 +95,5 @@ printf '%-44s %14s  %s\n' "send_all_data / its pauses alone" "$(value batch_paus
 printf '%-44s %14s  %s\n' "stepper panel paints during one batch" "$(value batch_paints_min)" "$(value batch_paints_per_s) per s, asked every 16 ms"
 printf '%-44s %14s  %s\n' "firmware download, $(value download_bytes) bytes" "$(value download_s) s" "floor $(value download_floor_s) s"
 printf '%-44s %14s  %s\n' "firmware download / floor" "$(value download_ratio)" "\"$(text download_outcome)\""
+printf '%-44s %14s  %s\n' "hang-up to its notice" "$(value unplug_notice_ms) ms" "pty closed at the far end"
+printf '%-44s %14s  %s\n' "CPU while waiting 10 s for the adapter" "$(value unplug_wait_cpu_ms) ms" "$(value unplug_wait_cpu_percent) %"
