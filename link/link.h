@@ -68,6 +68,7 @@ int monitor_clear(Event event);
 int monitor_copy(Event event);
 int monitor_save(Event event);
 int monitor_close(Event event);
+int monitor_timer(Event event);
 // Starts the record (the serial tap) and binds the window's controls.
 void monitor_bind();
 

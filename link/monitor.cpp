@@ -18,6 +18,7 @@ constexpr std::size_t reply_limit = 64;
 
 std::deque<Row> ring;
 std::uint64_t next_sequence = 1; // of the next row appended
+std::uint64_t gone = 0;          // rows the ring let go
 double origin = 0;
 double answer_timeout = 0.5;
 
@@ -85,9 +86,10 @@ void list(std::uint64_t sequence)
 std::uint64_t append(Row row)
 {
     if (ring.size() >= capacity) {
-        const std::uint64_t gone = first_sequence();
+        const std::uint64_t oldest = first_sequence();
         ring.pop_front();
-        if (!listed.empty() && listed.front() == gone) {
+        ++gone;
+        if (!listed.empty() && listed.front() == oldest) {
             listed.pop_front();
             ++listed_dropped;
         }
@@ -233,6 +235,7 @@ void clear()
 {
     // Sequences go on counting, so the console's last line stays unknown here.
     ring.clear();
+    gone = 0;
     listed.clear();
     listed_dropped = 0;
     open_received = 0;
@@ -241,6 +244,7 @@ void clear()
 }
 
 std::size_t row_count() { return ring.size(); }
+std::uint64_t rows_gone() { return gone; }
 
 const Row *listed_row(std::uint64_t number)
 {
@@ -262,6 +266,7 @@ void set_reply_listener(void (*on_reply)()) { reply_listener = on_reply; }
 void reset()
 {
     ring.clear();
+    gone = 0;
     next_sequence = 1;
     origin = clk::now();
     answer_timeout = 0.5;

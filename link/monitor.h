@@ -52,6 +52,7 @@ void received(int port, const std::uint8_t *bytes, int count);
 void set_filters(bool hide_adc, bool only_failures);
 void clear();
 std::size_t row_count(); // rows in the ring
+std::uint64_t rows_gone(); // rows the ring let go since the last Clear
 const Row *listed_row(std::uint64_t number);
 extern const TableSource table;
 
@@ -59,6 +60,9 @@ extern const TableSource table;
 std::string text_of(const Row &row);    // control bytes by name, others in hex
 std::string outcome_of(const Row &row); // "acknowledged", "wrong byte 0x15", ...
 std::string csv();                      // the listed rows, with a header line
+// The window's count line: rows kept, rows the ring let go, and the bytes the
+// port dropped because its input queue was full (none of them lost here).
+std::string status_text(std::uint64_t dropped_bytes);
 
 // The last sent line's exchange, for the console: its row number in the
 // ring's history (0: none yet) and the bytes that followed its answer within

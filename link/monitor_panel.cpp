@@ -11,7 +11,33 @@
 #include <optional>
 #include <string>
 
-void line_monitor(Panel) { ui::display_panel(Panel::line_monitor); }
+namespace {
+void show_status()
+{
+    ui::set_text(ctl::monitor_status, monitor::status_text(serial::dropped_input(com_port)));
+}
+} // namespace
+
+void line_monitor(Panel)
+{
+    show_status();
+    ui::display_panel(Panel::line_monitor);
+    ui::set_timer_enabled(ctl::monitor_timer, true);
+}
+
+// Counts change with every byte; the line follows them twice a second while
+// the window is shown, and the timer rests once it is not.
+int monitor_timer(Event event)
+{
+    if (event != Event::timer_tick)
+        return 0;
+    if (!ui::panel_visible(Panel::line_monitor)) {
+        ui::set_timer_enabled(ctl::monitor_timer, false);
+        return 0;
+    }
+    show_status();
+    return 0;
+}
 
 int monitor_filter(Event event)
 {
@@ -30,8 +56,10 @@ int monitor_pause(Event event)
 
 int monitor_clear(Event event)
 {
-    if (event == Event::commit)
+    if (event == Event::commit) {
         monitor::clear();
+        show_status();
+    }
     return 0;
 }
 
@@ -64,8 +92,10 @@ int monitor_save(Event event)
 
 int monitor_close(Event event)
 {
-    if (event == Event::commit)
+    if (event == Event::commit) {
         ui::hide_panel(Panel::line_monitor);
+        ui::set_timer_enabled(ctl::monitor_timer, false);
+    }
     return 0;
 }
 
@@ -83,4 +113,5 @@ void monitor_bind()
     ui::bind(ctl::monitor_copy, monitor_copy);
     ui::bind(ctl::monitor_save, monitor_save);
     ui::bind(ctl::monitor_close, monitor_close);
+    ui::bind(ctl::monitor_timer, monitor_timer);
 }

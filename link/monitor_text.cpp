@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace monitor {
 std::uint64_t listed_first();
@@ -143,6 +144,18 @@ std::string outcome_of(const Row &row)
         return "port not open";
     }
     return {};
+}
+
+std::string status_text(std::uint64_t dropped_bytes)
+{
+    std::string out = std::to_string(row_count()) + (row_count() == 1 ? " row" : " rows");
+    if (rows_gone() > 0)
+        out += ", " + std::to_string(rows_gone()) + " older gone";
+    if (dropped_bytes > 0)
+        out += "; " + std::to_string(dropped_bytes) +
+               (dropped_bytes == 1 ? " byte" : " bytes") +
+               " dropped while the input queue was full";
+    return out;
 }
 
 std::string csv()

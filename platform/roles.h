@@ -267,6 +267,9 @@ inline constexpr Ctrl monitor_clear{Panel::line_monitor, "clear_monitor", Kind::
 inline constexpr Ctrl monitor_copy{Panel::line_monitor, "copy_monitor", Kind::button};
 inline constexpr Ctrl monitor_save{Panel::line_monitor, "save_monitor", Kind::button};
 inline constexpr Ctrl monitor_close{Panel::line_monitor, "close_monitor", Kind::button};
+inline constexpr Ctrl monitor_status{Panel::line_monitor, "monitor_status", Kind::text};
+// refreshes the count line while the window is shown
+inline constexpr Ctrl monitor_timer{Panel::line_monitor, "monitor_timer", Kind::timer};
 
 // documentation panel
 inline constexpr Ctrl document_selector{Panel::documentation, "document_selector", Kind::choice};
@@ -331,7 +334,7 @@ inline constexpr auto all_controls = roles_detail::join(
                show_document, close_documentation, progress_bar, firmware_description,
                abort_download},
     std::array{monitor_rows, monitor_hide_adc, monitor_only_failures, monitor_pause, monitor_clear,
-               monitor_copy, monitor_save, monitor_close});
+               monitor_copy, monitor_save, monitor_close, monitor_status, monitor_timer});
 } // namespace ctl
 
 namespace item {

@@ -42,6 +42,10 @@ void unwatch_bell(int port);
 using ReceiveTap = void (*)(int port, const std::uint8_t *bytes, int count);
 void set_receive_tap(ReceiveTap tap);
 
+// Bytes taken from the device since the port opened that found the input
+// queue full and were dropped (the receive tap saw them all the same).
+std::uint64_t dropped_input(int port);
+
 // Why the last open of the port failed, why it closed by itself, or why the
 // exchange under way failed (its device stopped taking bytes), in one line;
 // empty when it opened, is still open and nothing failed.

@@ -11,11 +11,15 @@
 #include <utility>
 
 namespace {
+// As the real ports: what arrives while the queue is full is dropped.
+constexpr std::size_t queue_size = 512;
+
 struct Port {
     bool open = false;
     // the run-time's default read time-out until the program sets one
     double timeout = 5.0;
     std::deque<char> queue;
+    std::uint64_t dropped = 0;
     serial::BellCallback bell = nullptr;
     std::string failure;
     serial::Device device = serial::Device::present;
@@ -80,7 +84,10 @@ void arrive(const std::string &bytes)
         receive_tap(board_port, reinterpret_cast<const std::uint8_t *>(bytes.data()),
                     static_cast<int>(bytes.size()));
     for (char b : bytes) {
-        p->queue.push_back(b);
+        if (p->queue.size() < queue_size)
+            p->queue.push_back(b);
+        else
+            ++p->dropped;
         if (static_cast<unsigned char>(b) == 0x07 && p->bell)
             dispatch::notify(p->bell);
     }
@@ -187,6 +194,7 @@ void open(int port)
         return;
     }
     p->open = true;
+    p->dropped = 0;
     p->failure.clear();
     p->device = serial::Device::present;
     board_port = port;
@@ -271,6 +279,12 @@ void unwatch_bell(int port)
 }
 
 void set_receive_tap(ReceiveTap tap) { receive_tap = tap; }
+
+std::uint64_t dropped_input(int port)
+{
+    const Port *p = port_at(port);
+    return p ? p->dropped : 0;
+}
 
 std::string open_failure(int port)
 {

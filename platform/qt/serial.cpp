@@ -26,6 +26,9 @@ namespace {
 constexpr int first_port = 1;
 constexpr int last_port = 4;
 constexpr std::size_t queue_size = 512;
+// One read notification takes at most this much (a few reads) and returns to
+// the event loop; the notifier comes back at once for the rest.
+constexpr int reads_per_fill = 16;
 // How often an open port's device node is checked, and a lost one looked for:
 // cheap (a stat or two), and quiet when no port is open or awaited.
 constexpr int device_check_ms = 500;
@@ -39,6 +42,7 @@ struct Port {
     std::array<std::uint8_t, queue_size> queue{};
     std::size_t head = 0;
     std::size_t size = 0;
+    std::uint64_t dropped = 0;
     double timeout = 10.0;
     // When the writes of the exchange under way stop waiting for room (-1: none
     // has waited yet), and whether one gave up: the exchange has then failed.
@@ -212,15 +216,17 @@ void check_devices()
     update_device_timer();
 }
 
-// Takes every byte the device holds into the queue (bytes beyond its size are
-// dropped), then hands each bell byte to the callback gate.
+// Takes what the device holds, a few KB at most, into the queue (bytes beyond
+// its size are counted and dropped), then hands each bell byte to the
+// callback gate. A device that sends faster than this is read must not keep
+// the event loop here.
 void fill(Port &p)
 {
     if (p.fd < 0)
         return;
     int bells = 0;
     std::uint8_t buffer[256];
-    for (;;) {
+    for (int reads = 0; reads < reads_per_fill; ++reads) {
         const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
         if (n > 0) {
             tap(p, buffer, n);
@@ -228,6 +234,8 @@ void fill(Port &p)
                 if (p.size < queue_size) {
                     p.queue[(p.head + p.size) % queue_size] = buffer[i];
                     ++p.size;
+                } else {
+                    ++p.dropped;
                 }
                 if (buffer[i] == 0x07 && p.bell)
                     ++bells;
@@ -400,6 +408,7 @@ void open(int port)
     if (!configure(fd))
         return fail(*p, fd, open_error(port, errno, path), true);
     p->fd = fd;
+    p->dropped = 0;
     p->path = path;
     p->by_id = by_id_name(path);
     p->device = serial::Device::present;
@@ -531,6 +540,12 @@ void watch_bell(int port, BellCallback cb)
 void unwatch_bell(int port) { watch_bell(port, nullptr); }
 
 void set_receive_tap(ReceiveTap callback) { receive_tap = callback; }
+
+std::uint64_t dropped_input(int port)
+{
+    const Port *p = port_at(port);
+    return p ? p->dropped : 0;
+}
 
 std::string open_failure(int port)
 {

@@ -4,6 +4,7 @@
 
 #include "link/link.h"
 #include "link/monitor.h"
+#include "platform/serial.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -151,9 +152,49 @@ TEST_F(MonitorTest, RingKeepsTheNewestRowsOnly)
     // the first ten (a..j) are gone; the oldest left is the eleventh, 'k'
     EXPECT_EQ(table->cell(table->dropped(), 3), "k");
 
+    // Nothing read those bytes: all but the queue's 512 were dropped.
+    ASSERT_TRUE(headless::select(item::line_monitor(Bar::main)));
+    const std::string dropped =
+        "; " + std::to_string(monitor::capacity + 10 - 512) +
+        " bytes dropped while the input queue was full";
+    EXPECT_EQ(ui::get_text(ctl::monitor_status), "100000 rows, 10 older gone" + dropped);
+
     headless::fire(ctl::monitor_clear);
     EXPECT_EQ(monitor::row_count(), 0u);
     EXPECT_TRUE(headless::table_rows(ctl::monitor_rows).empty());
+    EXPECT_EQ(ui::get_text(ctl::monitor_status), "0 rows" + dropped);
+}
+
+// Input that comes while nobody reads fills the port's queue; the rest is
+// counted (the monitor still lists every byte) and the window's count line
+// follows it while the window is shown.
+TEST_F(MonitorTest, CountLineShowsTheBytesTheFullQueueDropped)
+{
+    connect_board();
+    headless::inject(0.0, std::string(600, 'q'));
+    headless::advance(0.01);
+    EXPECT_EQ(headless::queued_bytes(), std::string(512, 'q'));
+    EXPECT_EQ(serial::dropped_input(com_port), 88u);
+
+    ASSERT_TRUE(headless::select(item::line_monitor(Bar::main)));
+    const std::string rows = std::to_string(monitor::row_count()) + " rows";
+    EXPECT_EQ(ui::get_text(ctl::monitor_status),
+              rows + "; 88 bytes dropped while the input queue was full");
+    EXPECT_EQ(monitor::row_count(), 19u) << "600 bytes, 32 a row: every one listed";
+
+    headless::inject(headless::now(), "r");
+    headless::advance(0.01);
+    EXPECT_TRUE(headless::tick(ctl::monitor_timer));
+    EXPECT_EQ(ui::get_text(ctl::monitor_status),
+              rows + "; 89 bytes dropped while the input queue was full");
+
+    // Closed, by its button or by the window's own, the timer rests.
+    headless::fire(ctl::monitor_close);
+    EXPECT_FALSE(headless::tick(ctl::monitor_timer));
+    ASSERT_TRUE(headless::select(item::line_monitor(Bar::dc)));
+    ui::hide_panel(Panel::line_monitor);
+    headless::tick(ctl::monitor_timer);
+    EXPECT_FALSE(ui::timer_enabled(ctl::monitor_timer));
 }
 
 TEST_F(MonitorTest, ReceivedBytesShareARowUpToItsSize)

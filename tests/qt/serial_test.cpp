@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -112,6 +113,10 @@ TEST_F(Serial, FlushDropsWhatArrivedAndTheQueueHolds512Bytes)
     clk::pause(0.1);
     char buffer[1000];
     EXPECT_EQ(serial::read(port, buffer, 1000), 512);
+    // the rest was counted as it was dropped, and a new open counts afresh
+    EXPECT_EQ(serial::dropped_input(port), 88u);
+    serial::open(port);
+    EXPECT_EQ(serial::dropped_input(port), 0u);
 }
 
 // A board that never stops sending cannot hold a read past its time-out.
@@ -205,6 +210,41 @@ TEST_F(Serial, AWriteWaitsForRoomWhileTheDeviceDrains)
     EXPECT_EQ(serial::open_failure(port), "");
     send("\x06");
     EXPECT_EQ(serial::read_byte(port), 0x06);
+}
+
+std::uint64_t tapped = 0;
+void count_tapped(int, const std::uint8_t *, int count) { tapped += std::uint64_t(count); }
+
+// A board that sends faster than the program reads: each pass of the event
+// loop takes a few KB at most and goes on to the window's own events; what
+// does not fit the queue is counted and dropped, never kept.
+TEST_F(Serial, FloodIsTakenAFewKilobytesAPassAndTheExcessCounted)
+{
+    ::fcntl(board, F_SETFL, ::fcntl(board, F_GETFL) | O_NONBLOCK);
+    serial::set_receive_tap(count_tapped);
+    tapped = 0;
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string chunk(4096, 'f');
+        while (flooding)
+            if (::write(board, chunk.data(), chunk.size()) < 0)
+                std::this_thread::yield();
+    });
+    // Passes until 256 KB came in (five seconds at most, a generous bound).
+    constexpr std::uint64_t enough = 256 * 1024;
+    std::uint64_t most = 0;
+    const double start = clk::now();
+    while (tapped < enough && clk::now() - start < 5.0) {
+        const std::uint64_t before = tapped;
+        QCoreApplication::processEvents();
+        most = std::max(most, tapped - before);
+    }
+    flooding = false;
+    flood.join();
+    serial::set_receive_tap(nullptr);
+    EXPECT_GE(tapped, enough);
+    EXPECT_LE(most, 4096u);
+    EXPECT_EQ(serial::dropped_input(port), tapped - 512);
 }
 
 TEST_F(Serial, BellDuringACallbackIsDeliveredAfterItAndStaysQueued)
