@@ -12,6 +12,10 @@ void connect2();
 // Re-applies the loaded motor type and operating mode to the panels.
 void load_remaining_ini_file();
 
+// Connection > Disconnect: motors off, sampling stopped, ports closed.
+void disconnect_menu(Panel panel);
+void disconnect_2();
+
 // motor type
 int stepper(Event event);
 int dc(Event event);

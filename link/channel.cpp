@@ -45,6 +45,7 @@ void show_link(int led, const char *status, std::uint32_t color, bool highlight)
         ui::set_text_color(c, color);
     for (const auto &c : ctl::status_texts)
         ui::set_highlight(c, highlight);
+    show_disconnect_item();
 }
 } // namespace
 
@@ -122,6 +123,20 @@ void open_port(double timeout_seconds)
     serial::open(com_port);
     serial::set_timeout(com_port, timeout_seconds);
     monitor::connection_started(timeout_seconds);
+    show_disconnect_item();
+}
+
+void show_disconnect_item()
+{
+    const bool held = serial::is_open(com_port) || ui::get_int(ctl::connected_led) == 1;
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
+        ui::set_dimmed(item::disconnect(bar), !held);
+}
+
+void disconnected_display()
+{
+    show_link(0, "KR4 Not Connected", not_connected_color, false);
+    ui::hide_panel(Panel::link_failed);
 }
 
 void connected_display()

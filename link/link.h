@@ -39,6 +39,11 @@ void open_port(double timeout_seconds);
 
 void connected_display();
 void failure_display();
+// Not connected, by the user's choice: the failure display's texts without
+// the link failure panel.
+void disconnected_display();
+// Connection > Disconnect is offered while a port is held or the board connected.
+void show_disconnect_item();
 
 // reset and revision read; the connection and the re-initialisation use them
 inline constexpr const char *FIRMWARE_TITLE = "KR4 Firmware Upgrade";

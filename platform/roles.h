@@ -350,6 +350,7 @@ constexpr Item exit_program(Bar bar) { return {bar, "exit_all_2"}; }
 constexpr Item about(Bar bar) { return {bar, "about"}; }
 constexpr Item direct_command(Bar bar) { return {bar, "direct_command"}; }
 constexpr Item line_monitor(Bar bar) { return {bar, "line_monitor"}; }
+constexpr Item disconnect(Bar bar) { return {bar, "disconnect"}; }
 constexpr Item firmware_up_menu(Bar bar) { return {bar, "firmware_up_menu"}; }
 constexpr Item load_silent(Bar bar) { return {bar, "load_silent"}; }
 constexpr Item save_silent(Bar bar) { return {bar, "save_silent"}; }
@@ -372,12 +373,12 @@ inline constexpr Item ports_dialog{Bar::main, "ports_dialog"};
 constexpr Item exit_panel(Bar bar) { return {bar, "exit_2"}; }
 
 // The items every bar carries.
-constexpr std::array<Item, 17> common_items(Bar bar)
+constexpr std::array<Item, 18> common_items(Bar bar)
 {
     return {{load_silent(bar), load(bar), load_default(bar), save_silent(bar), save(bar),
              exit_program(bar), com_settings_menu(bar, 1), com_settings_menu(bar, 2),
              com_settings_menu(bar, 3), com_settings_menu(bar, 4), direct_command(bar),
-             line_monitor(bar), reconnect_automatically(bar), expert_mode(bar),
+             line_monitor(bar), disconnect(bar), reconnect_automatically(bar), expert_mode(bar),
              firmware_up_menu(bar), devices_menu(bar), about(bar)}};
 }
 

@@ -95,6 +95,12 @@ void set_bar_dimmed(Bar b, bool dimmed);
 bool bar_dimmed(Bar b);
 void set_checked(const Item &i, bool checked);
 bool checked(const Item &i);
+// A dimmed item cannot be chosen.
+void set_dimmed(const Item &i, bool dimmed);
+bool dimmed(const Item &i);
+// An item that stays usable while its bar is dimmed (one that stops the
+// motors first: a running motor must always be stoppable).
+void keep_usable_in_dimmed_bar(const Item &i);
 
 // Pointer and cursor.
 void pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height);

@@ -19,6 +19,12 @@ void shell_bind()
     }
     ui::bind(item::exit_panel(Bar::stepper), exit_2);
     ui::bind(item::exit_panel(Bar::dc), exit_2);
+    // Each of these stops a running motor first, so a run does not lock
+    // them away with the rest of the menus.
+    for (Bar bar : bars)
+        ui::keep_usable_in_dimmed_bar(item::exit_program(bar));
+    ui::keep_usable_in_dimmed_bar(item::exit_panel(Bar::stepper));
+    ui::keep_usable_in_dimmed_bar(item::exit_panel(Bar::dc));
 
     ui::bind(ctl::com_settings, com_settings);
     ui::bind(item::demo, demo);

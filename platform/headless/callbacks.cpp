@@ -113,7 +113,7 @@ bool tick(const Ctrl &timer)
 bool select(const Item &i)
 {
     auto it = menu_callbacks.find(key_of(i));
-    if (it == menu_callbacks.end())
+    if (it == menu_callbacks.end() || ui::dimmed(i))
         return false;
     MenuCallback cb = it->second;
     Panel p = panel_of(i.bar);

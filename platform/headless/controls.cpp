@@ -18,6 +18,8 @@ std::set<Panel> shown;
 std::set<Bar> dimmed_bars;
 std::map<headless::detail::ItemKey, bool> item_marks;
 std::map<headless::detail::ItemKey, std::string> item_tooltips;
+std::set<headless::detail::ItemKey> dimmed_items;
+std::set<headless::detail::ItemKey> usable_in_dimmed_bar;
 std::map<Key, std::tuple<int, int, int, int>> pointer_areas;
 
 Panel active = Panel::count;
@@ -37,6 +39,8 @@ void reset_controls()
     dimmed_bars.clear();
     item_marks.clear();
     item_tooltips.clear();
+    dimmed_items.clear();
+    usable_in_dimmed_bar.clear();
     pointer_areas.clear();
     active = Panel::count;
     focus_panel = Panel::count;
@@ -123,6 +127,20 @@ void set_bar_dimmed(Bar b, bool d)
 bool bar_dimmed(Bar b) { return headless::bar_dimmed(b); }
 void set_checked(const Item &i, bool c) { headless::set_item_checked(i, c); }
 bool checked(const Item &i) { return headless::item_checked(i); }
+void set_dimmed(const Item &i, bool d)
+{
+    if (d)
+        dimmed_items.insert(key_of(i));
+    else
+        dimmed_items.erase(key_of(i));
+}
+bool dimmed(const Item &i)
+{
+    if (dimmed_items.count(key_of(i)) > 0)
+        return true;
+    return headless::bar_dimmed(i.bar) && usable_in_dimmed_bar.count(key_of(i)) == 0;
+}
+void keep_usable_in_dimmed_bar(const Item &i) { usable_in_dimmed_bar.insert(key_of(i)); }
 
 void pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height)
 {

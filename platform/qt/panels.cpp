@@ -336,8 +336,7 @@ bool ui::load_bar(Bar b)
             // Chosen while a callback ran (a shortcut, an accessibility
             // action): it runs afterwards unless its bar was dimmed meanwhile.
             dispatch::hold([bound, cb, carrier] {
-                QMenuBar *bar = qtb::bar(bound->item.bar);
-                if (bound->action->isEnabled() && (!bar || bar->isEnabled()))
+                if (bound->action->isEnabled())
                     cb(carrier);
             });
         });
@@ -380,16 +379,69 @@ Panel ui::active_panel()
     return active ? qtb::panel_of_widget(active) : Panel::count;
 }
 
-void ui::set_bar_dimmed(Bar b, bool dimmed)
+namespace {
+std::array<bool, 3> bars_dimmed{};
+// Set on an action the bar's dimming switched off, so undimming gives back
+// only what it took (an item the program dimmed stays dimmed).
+constexpr const char *dimmed_by_bar = "gyrovanDimmedByBar";
+constexpr const char *usable_when_dimmed = "gyrovanUsableInDimmedBar";
+
+bool usable_inside(const QAction *a)
 {
-    if (QMenuBar *bar = qtb::bar(b))
-        bar->setEnabled(!dimmed);
+    if (a->property(usable_when_dimmed).toBool())
+        return true;
+    if (const QMenu *menu = a->menu())
+        for (const QAction *child : menu->actions())
+            if (usable_inside(child))
+                return true;
+    return false;
 }
 
-bool ui::bar_dimmed(Bar b)
+void dim_action(QAction *a, bool dimmed)
 {
-    QMenuBar *bar = qtb::bar(b);
-    return bar && bar->testAttribute(Qt::WA_ForceDisabled);
+    if (a->isSeparator())
+        return;
+    // A menu that holds a usable item stays open to reach it; its other
+    // items are dimmed one by one.
+    if (usable_inside(a)) {
+        if (QMenu *menu = a->menu())
+            for (QAction *child : menu->actions())
+                dim_action(child, dimmed);
+        return;
+    }
+    if (dimmed && a->isEnabled()) {
+        a->setEnabled(false);
+        a->setProperty(dimmed_by_bar, true);
+    } else if (!dimmed && a->property(dimmed_by_bar).toBool()) {
+        a->setProperty(dimmed_by_bar, false);
+        a->setEnabled(true);
+    }
+    // Shortcuts of a menu's items work while the menu's title is dimmed, so
+    // the items themselves are dimmed as well.
+    if (QMenu *menu = a->menu())
+        for (QAction *child : menu->actions())
+            dim_action(child, dimmed);
+}
+} // namespace
+
+// A dimmed bar keeps its stop items (Close panel, Disconnect, Exit) usable:
+// every other item, and every menu without a usable item, is dimmed.
+void ui::set_bar_dimmed(Bar b, bool dimmed)
+{
+    if (b >= Bar::count)
+        return;
+    bars_dimmed[index(b)] = dimmed;
+    if (QMenuBar *bar = qtb::bar(b))
+        for (QAction *a : bar->actions())
+            dim_action(a, dimmed);
+}
+
+bool ui::bar_dimmed(Bar b) { return b < Bar::count && bars_dimmed[index(b)]; }
+
+void ui::keep_usable_in_dimmed_bar(const Item &i)
+{
+    if (qtb::BoundItem *bound = qtb::bound_item(i); bound && bound->action)
+        bound->action->setProperty(usable_when_dimmed, true);
 }
 
 void ui::set_checked(const Item &i, bool checked)
@@ -412,6 +464,28 @@ void ui::set_tooltip(const Item &i, std::string_view text)
     for (QObject *o : bound->action->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(o))
             menu->setToolTipsVisible(true);
+}
+
+void ui::set_dimmed(const Item &i, bool dimmed)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound || !bound->action)
+        return;
+    QAction *a = bound->action;
+    // Under a dimmed bar the item stays off; undimming the bar brings back
+    // what the program asked for meanwhile.
+    if (ui::bar_dimmed(i.bar) && !a->property(usable_when_dimmed).toBool()) {
+        a->setProperty(dimmed_by_bar, !dimmed);
+        a->setEnabled(false);
+        return;
+    }
+    a->setEnabled(!dimmed);
+}
+
+bool ui::dimmed(const Item &i)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    return bound && bound->action && !bound->action->isEnabled();
 }
 
 bool ui::checked(const Item &i)

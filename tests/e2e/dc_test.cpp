@@ -60,7 +60,7 @@ TEST_F(DcMotors, BothChannelsRunWithTheirSettingsAndClosingThePanelStopsThem)
                   EXPECT_FALSE(qt_app::widget(ctl::run_dc2)->isEnabled());
                   EXPECT_TRUE(qt_app::widget(ctl::stop_dc2)->isEnabled());
                   for (Bar b : {Bar::main, Bar::stepper, Bar::dc})
-                      EXPECT_FALSE(qt_app::bar_widget(b)->isEnabled());
+                      EXPECT_TRUE(ui::bar_dimmed(b));
               })
         .click(ctl::exit_dc_driving)
         .wait_for("DC panel closed", [] { return !ui::panel_visible(Panel::dc); })
@@ -69,7 +69,7 @@ TEST_F(DcMotors, BothChannelsRunWithTheirSettingsAndClosingThePanelStopsThem)
                   // no motor panel is up: the motor type may be chosen again
                   EXPECT_TRUE(qt_app::widget(ctl::stepper_button)->isEnabled());
                   EXPECT_TRUE(qt_app::widget(ctl::dc_button)->isEnabled());
-                  EXPECT_TRUE(qt_app::bar_widget(Bar::main)->isEnabled());
+                  EXPECT_FALSE(ui::bar_dimmed(Bar::main));
               })
         .exit_program();
     EXPECT_EQ(run(s), 0);

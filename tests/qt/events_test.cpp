@@ -15,6 +15,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
@@ -184,6 +186,58 @@ TEST_F(Events, MenuItemsLeaveCheckMarksToTheProgram)
     EXPECT_EQ(menu_panels.size(), 3u);
     ui::set_bar_dimmed(Bar::stepper, false);
     ui::bind(item::expert_mode(Bar::stepper), nullptr);
+}
+
+// A run dims its panel's menus but the items that stop the motors first
+// (Close panel, Disconnect) stay usable, their menu with them; undimming gives
+// back only what the dimming took.
+TEST_F(Events, ADimmedBarKeepsItsStopItemsUsable)
+{
+    const Item close_panel = item::exit_panel(Bar::stepper);
+    const Item disconnect = item::disconnect(Bar::stepper);
+    const Item load = item::load(Bar::stepper);
+    const Item about = item::about(Bar::stepper);
+    const Item monitor = item::line_monitor(Bar::stepper);
+    ui::keep_usable_in_dimmed_bar(close_panel);
+    ui::keep_usable_in_dimmed_bar(disconnect);
+    ui::set_dimmed(disconnect, false);
+    ui::set_dimmed(monitor, true);
+    auto menu_of = [](const Item &i) {
+        for (QAction *top : qt_app::bar_widget(Bar::stepper)->actions())
+            if (top->menu() && top->menu()->actions().contains(qt_app::action(i)))
+                return top;
+        return static_cast<QAction *>(nullptr);
+    };
+    ASSERT_NE(menu_of(close_panel), nullptr);
+    ASSERT_NE(menu_of(about), nullptr);
+
+    ui::set_bar_dimmed(Bar::stepper, true);
+    EXPECT_TRUE(ui::bar_dimmed(Bar::stepper));
+    EXPECT_TRUE(qt_app::action(close_panel)->isEnabled());
+    EXPECT_TRUE(qt_app::action(disconnect)->isEnabled());
+    EXPECT_TRUE(menu_of(close_panel)->isEnabled());
+    EXPECT_TRUE(menu_of(disconnect)->isEnabled());
+    // the others, shortcuts included, are off
+    EXPECT_FALSE(qt_app::action(load)->isEnabled());
+    EXPECT_FALSE(qt_app::action(about)->isEnabled());
+    EXPECT_FALSE(menu_of(about)->isEnabled());
+    EXPECT_TRUE(ui::dimmed(load));
+
+    // the program's own choices meanwhile take effect once the bar is back
+    ui::set_dimmed(about, true);
+    ui::set_dimmed(monitor, false);
+    EXPECT_FALSE(qt_app::action(monitor)->isEnabled());
+    ui::set_dimmed(disconnect, true);
+    EXPECT_FALSE(qt_app::action(disconnect)->isEnabled());
+
+    ui::set_bar_dimmed(Bar::stepper, false);
+    EXPECT_FALSE(ui::bar_dimmed(Bar::stepper));
+    EXPECT_TRUE(qt_app::action(load)->isEnabled());
+    EXPECT_TRUE(menu_of(about)->isEnabled());
+    EXPECT_FALSE(qt_app::action(about)->isEnabled());
+    EXPECT_TRUE(qt_app::action(monitor)->isEnabled());
+    EXPECT_FALSE(qt_app::action(disconnect)->isEnabled());
+    ui::set_dimmed(about, false);
 }
 
 int closes_seen = 0;

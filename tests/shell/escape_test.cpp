@@ -4,6 +4,7 @@
 
 #include "dc/dc.h"
 #include "link/link.h"
+#include "platform/dispatch.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 
@@ -160,10 +161,11 @@ TEST_F(EscapeTest, OtherEventsAndCallbacksInProgressPressNothing)
     for (Event e : {Event::commit, Event::timer_tick, Event::other})
         EXPECT_EQ(escape_key(e), 0);
 
-    // Esc while another callback holds the thread (here: its popup) is dropped
+    // Esc while another callback holds the thread (here: its popup) is dropped;
+    // the run dims the menus, so that callback is run as the program would
     bool dropped = false;
     headless::on_ports_dialog([&] { dropped = !headless::escape(); });
-    ASSERT_TRUE(headless::select(item::ports_dialog));
+    ASSERT_TRUE(dispatch::run([] { ports_dialog(Panel::main); }));
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(since().empty());
     EXPECT_TRUE(stepper_running());
