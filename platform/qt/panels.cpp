@@ -42,7 +42,16 @@ std::size_t index(Bar b) { return static_cast<std::size_t>(b); }
 
 QWidget *load_form(const char *name, QWidget *parent)
 {
-    static QUiLoader *loader = new QUiLoader;
+    // The forms hold standard widgets only. A loader looks for Designer
+    // plugins in the library paths and loads every one it finds (one of them
+    // brings the whole Qt Quick stack); with no paths while it is made, none is.
+    static QUiLoader *loader = [] {
+        const QStringList paths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
+        auto *made = new QUiLoader;
+        QCoreApplication::setLibraryPaths(paths);
+        return made;
+    }();
     QFile file(form_root + QString::fromLatin1(name) + QStringLiteral(".ui"));
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
