@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
 #include <QWindow>
@@ -127,6 +128,23 @@ bool escape_pressed(QKeyEvent *e)
     return acted != 0;
 }
 
+// Return on a focused push button presses it, as Space does. The toolkit
+// leaves that to a dialog's default buttons, and panels are no dialogs.
+bool return_pressed(Panel p, QKeyEvent *e)
+{
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) ||
+        (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    // The window's own focus widget is the one its keys go to.
+    QWidget *panel = qtb::panel(p);
+    auto *b = panel ? qobject_cast<QPushButton *>(panel->focusWidget()) : nullptr;
+    if (!b || b->autoDefault() || !b->isEnabled() || !b->isVisible())
+        return false;
+    // Its click comes like a shortcut's, and waits as one if the program is busy.
+    b->animateClick();
+    return true;
+}
+
 bool key_pressed(QWindow *window, QKeyEvent *e)
 {
     const Panel p = qtb::panel_of_window(window);
@@ -136,11 +154,13 @@ bool key_pressed(QWindow *window, QKeyEvent *e)
         return true;
     KeyCallback cb = key_callbacks[static_cast<std::size_t>(p)];
     const int value = qt_app::key_value(e->key(), static_cast<int>(e->modifiers()));
-    if (!cb || value == 0 || dispatch::busy())
-        return false;
-    int swallowed = 0;
-    dispatch::run([&] { swallowed = cb(Event::key_press, value); });
-    return swallowed != 0;
+    if (cb && value != 0 && !dispatch::busy()) {
+        int swallowed = 0;
+        dispatch::run([&] { swallowed = cb(Event::key_press, value); });
+        if (swallowed != 0)
+            return true;
+    }
+    return return_pressed(p, e);
 }
 
 // Watches the panels' windows. Pointer and key events are taken at the window,
@@ -234,10 +254,32 @@ void connect_commit(Control &c)
     // never reaches a callback.
     switch (c.ctrl.kind) {
     case Kind::button:
-    case Kind::toggle:
-    case Kind::check:
         QObject::connect(static_cast<QAbstractButton *>(w), &QAbstractButton::clicked, w, fire);
         break;
+    case Kind::toggle:
+    case Kind::check: {
+        // An assistive tool's Toggle action flips the state without a click;
+        // it commits like one, from the event loop. A click flips it too and
+        // commits at once, so the later look finds nothing left to do.
+        auto *b = static_cast<QAbstractButton *>(w);
+        QObject::connect(b, &QAbstractButton::toggled, w, [bound] {
+            bound->toggled_alone = true;
+            QMetaObject::invokeMethod(
+                bound->widget,
+                [bound] {
+                    if (!bound->toggled_alone)
+                        return;
+                    bound->toggled_alone = false;
+                    commit(*bound);
+                },
+                Qt::QueuedConnection);
+        });
+        QObject::connect(b, &QAbstractButton::clicked, w, [bound] {
+            bound->toggled_alone = false;
+            commit(*bound);
+        });
+        break;
+    }
     case Kind::spin:
         // With keyboard tracking off this comes once per finished edit (Return,
         // focus leaving) or arrow step; the program's own setValue is blocked.

@@ -58,6 +58,7 @@ struct Control {
     std::uint32_t color = 0;
     bool colored = false;
     bool highlight = false;
+    bool toggled_alone = false; // two-state buttons: changed, no click (yet)
 };
 
 struct BoundItem {

@@ -209,7 +209,14 @@ std::string srecord_image(std::size_t bytes)
 
 Script &Script::step(std::string what, Check ready, Action act)
 {
-    steps_.push_back({std::move(what), std::move(ready), std::move(act), {}, {}, {}});
+    steps_.push_back({std::move(what), std::move(ready), std::move(act), {}, {}, {}, false});
+    return *this;
+}
+
+Script &Script::step_any_time(std::string what, Check ready, Action act)
+{
+    step(std::move(what), std::move(ready), std::move(act));
+    steps_.back().any_time = true;
     return *this;
 }
 
@@ -355,7 +362,8 @@ void Script::tick()
         b->click();
         return;
     }
-    const bool ready = !popup_step && !dispatch::busy() && (!s.ready || s.ready());
+    const bool ready =
+        !popup_step && (s.any_time || !dispatch::busy()) && (!s.ready || s.ready());
     if (!ready) {
         if (seconds() - step_since_ > step_limit)
             fail(where + "not possible within " + std::to_string(int(step_limit)) + " s");

@@ -109,6 +109,14 @@ class Script {
     // Waits for `ready` (with no callback running), then runs `act`.
     Script &step(std::string what, Check ready, Action act = {});
     Script &wait_for(std::string what, Check ready) { return step(std::move(what), ready); }
+    // The same, also while a callback runs (inside its pauses and acknowledge
+    // waits): for input that reaches the program in the middle of an exchange
+    // and for checks that only read.
+    Script &step_any_time(std::string what, Check ready, Action act = {});
+    Script &wait_any_time(std::string what, Check ready)
+    {
+        return step_any_time(std::move(what), ready);
+    }
     // Mouse click on a control's widget.
     Script &click(const Ctrl &c);
     // Chooses a menu item, as a click in the open menu does.
@@ -136,6 +144,7 @@ class Script {
         std::string popup_title; // a popup step when not empty
         std::string popup_text;
         QMessageBox::StandardButton button = QMessageBox::NoButton;
+        bool any_time = false;
     };
     void tick();
     void schedule();

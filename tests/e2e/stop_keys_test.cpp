@@ -1,0 +1,107 @@
+// Stopping a running move table by keyboard and by an accessibility action,
+// while the board's bells keep the program busy nearly all the time.
+#include "e2e.h"
+
+#include "platform/qt/qt_app.h"
+#include "platform/ui.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+using e2e::lines_of;
+using Lines = std::vector<std::string>;
+
+std::size_t moves_in(const Lines &lines)
+{
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [](const auto &l) { return l.starts_with("m "); }));
+}
+
+bool connected()
+{
+    return ui::get_int(ctl::connected_led) == 1 && ui::panel_visible(Panel::stepper);
+}
+
+QWindow *stepper_window() { return qt_app::panel_widget(Panel::stepper)->windowHandle(); }
+
+class StopKeys : public e2e::ProgramRun {};
+
+// Each way is tried three times. The press comes whenever the script's timer
+// does, which is nearly always inside an exchange; a press the program dropped
+// leaves the table running, and the wait for "STOP" fails.
+TEST_F(StopKeys, ShortcutSpaceAndAccessibilityPressStopALoopedTableEveryTime)
+{
+    e2e::write_file(program_file("Gyrovan.ini"), e2e::settings_text(e2e::stored_setup));
+    // The bell comes 20 ms after each move line, well inside that line's own
+    // acknowledge wait: the next row goes out at once, so an exchange is
+    // under way nearly all the time.
+    ASSERT_TRUE(board_.start({"--baud", "9600", "--bell-delay", "20"}));
+    const std::string log = board_.log();
+    auto moves_at_run = std::make_shared<std::size_t>(0);
+
+    e2e::Script s;
+    s.click(ctl::stepper_button)
+        .click(ctl::connect)
+        .wait_for("connected, stepper panel shown", connected)
+        .click(ctl::speed_side_button)
+        .wait_for("indexing mode shown",
+                  [] { return qt_app::widget(ctl::step_inputs[0])->isVisible(); })
+        .type(ctl::step_inputs[0], 10)
+        .type(ctl::step_inputs[1], 20)
+        .type(ctl::wait_inputs[1], 5)
+        .click(ctl::index_loop)
+        .wait_for("loop checked", [] { return ui::get_int(ctl::index_loop) == 1; })
+        .step("make the stepper panel the active window", {},
+              [] { qt_app::panel_widget(Panel::stepper)->activateWindow(); })
+        .wait_for("stepper panel active", [] { return stepper_window()->isActive(); });
+
+    struct Way {
+        const char *name;
+        void (*press)();
+    };
+    const Way ways[] = {
+        {"Alt+X", [] { QTest::keyClick(stepper_window(), Qt::Key_X, Qt::AltModifier); }},
+        // the run put the focus on Stop index; Space goes to the focused widget
+        {"Space", [] { QTest::keyClick(stepper_window(), Qt::Key_Space); }},
+        {"accessibility press",
+         [] {
+             QAccessibleInterface *a =
+                 QAccessible::queryAccessibleInterface(qt_app::widget(ctl::stop_index));
+             a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Way &way : ways) {
+            const std::string name = way.name;
+            s.step("note the moves so far", {},
+                   [log, moves_at_run] { *moves_at_run = moves_in(lines_of(log)); })
+                .click(ctl::run_index)
+                .wait_any_time("the table under way",
+                          [log, moves_at_run] {
+                              return ui::get_text(ctl::run_state) == "RUN" &&
+                                     moves_in(lines_of(log)) >= *moves_at_run + 6;
+                          })
+                .step_any_time("press Stop index by " + name, {}, way.press)
+                .wait_any_time("the table stopped by " + name,
+                          [] { return ui::get_text(ctl::run_state) == "STOP"; });
+        }
+    s.exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    // the table's lines only, nine runs of them, and the exit's "off"
+    const Lines lines = e2e::without_samples(lines_of(log));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "off");
+    EXPECT_GE(moves_in(lines), 9u * 6u);
+}
+
+} // namespace
