@@ -97,13 +97,14 @@ TEST_F(FirmwareTest, ALogWriteThatFailsKeepsTheOldLogAndSaysSo)
 {
     write_file("firmware.log", "old log");
     put_image(joined(records(3), "\n"));
-    {
-        hostile::FileSizeLimit limit(16);
-        ASSERT_TRUE(download());
-    }
-    const auto &shown = headless::popups().back();
-    EXPECT_EQ(shown.text, completed);
-    EXPECT_EQ(shown.detail, std::string("firmware.log not written: ") + std::strerror(EFBIG));
+    const std::string shown = hostile::with_file_size_limit(16, [this] {
+        if (!download())
+            return std::string("<no download>");
+        const auto &last = headless::popups().back();
+        return last.text + " / " + last.detail;
+    });
+    // the image did reach the board: the popup says so, and that the log did not land
+    EXPECT_EQ(shown, std::string(completed) + " / firmware.log not written: " + std::strerror(EFBIG));
     EXPECT_EQ(firmware_log(), "old log");
     EXPECT_TRUE(hostile::leftovers(headless::program_dir()).empty());
 }

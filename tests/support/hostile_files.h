@@ -2,6 +2,8 @@
 // disk: the kinds of path a test puts where the program expects a file.
 #pragma once
 
+#include "tests/support/no_posix_wait.h"
+
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -116,28 +119,47 @@ inline std::vector<std::string> leftovers(const std::string &dir)
     return found;
 }
 
-// While it lives, files this process writes cannot grow past `bytes`; a write
-// beyond that fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
+// Runs `fn` in a child process in which no file can grow past `bytes`: a
+// write beyond that fails with EFBIG (SIGXFSZ is ignored), as on a full disk,
+// while the test process itself stays unlimited. What `fn` returns comes
+// back; what it wrote stays on disk. Checks belong in the parent: a failed
+// expectation in the child would not count.
+inline std::string with_file_size_limit(rlim_t bytes, const std::function<std::string()> &fn)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "<no pipe>";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "<no child>";
+    if (pid == 0) {
+        ::close(out[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        const std::string report = fn();
+        std::size_t done = 0;
+        while (done < report.size()) {
+            const ssize_t n = ::write(out[1], report.data() + done, report.size() - done);
+            if (n <= 0)
+                ::_exit(3);
+            done += std::size_t(n);
+        }
+        ::_exit(0);
     }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = SIG_DFL;
-};
+    ::close(out[1]);
+    std::string report;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+        report.append(chunk, std::size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "<the child failed> " + report;
+    return report;
+}
 } // namespace hostile
