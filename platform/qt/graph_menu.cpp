@@ -7,6 +7,8 @@
 #include "platform/qt/qt_internal.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QByteArray>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -126,8 +128,17 @@ void save_png(qtb::Graph &g, const QWidget *placeholder)
     const auto path = choose(placeholder, "Save chart as PNG", "png");
     if (!path)
         return;
-    if (!g.view->grab().save(QString::fromStdString(*path), "PNG"))
-        popup::message("Error", "The chart cannot be saved to " + *path + ".");
+    // The picture is made first and then put in place whole, as the curves
+    // are: a failure half-way never leaves a file the user had cut short.
+    QByteArray png;
+    QBuffer buffer(&png);
+    std::string why;
+    if (!buffer.open(QIODevice::WriteOnly) || !g.view->grab().save(&buffer, "PNG"))
+        why = "the picture cannot be made";
+    else if (files::replace_contents(*path, std::string_view(png.constData(), std::size_t(png.size())),
+                                     &why))
+        return;
+    popup::message("Error", "The chart cannot be saved to " + *path + ".", why);
 }
 
 std::string number(double v)
@@ -157,8 +168,9 @@ void save_csv(qtb::Graph &g, const QWidget *placeholder)
                                : std::string());
         text += '\n';
     }
-    if (!files::replace_contents(*path, text))
-        popup::message("Error", "The curves cannot be saved to " + *path + ".");
+    std::string why;
+    if (!files::replace_contents(*path, text, &why))
+        popup::message("Error", "The curves cannot be saved to " + *path + ".", why);
 }
 
 // A current height reads as its level's name when it is one.

@@ -93,6 +93,8 @@ std::optional<std::string> choose_file(const FileChoice &choice)
         dialog.setLabelText(QFileDialog::Accept, from(choice.accept_label));
     dialog.setNameFilters(name_filters(choice));
     if (choice.saving) {
+        // A file that is there already is only replaced once the user says so.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
         const QString suffix = from(choice.default_pattern).section(QLatin1Char('.'), -1);
         if (!suffix.contains(QLatin1Char('*')))
             dialog.setDefaultSuffix(suffix);

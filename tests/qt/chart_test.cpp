@@ -9,6 +9,15 @@
 #include <QChart>
 #include <QChartView>
 #include <QColor>
+#include <QDir>
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLineSeries>
 #include <QPen>
 
@@ -137,6 +146,67 @@ TEST_F(ChartTest, RedrawReplacesBothCurves)
     // 1.25 s ramps: the acceleration curve ends at 81, below the speed
     EXPECT_EQ(curves(ctl::accel_graph)[0].y[99], 81);
     EXPECT_EQ(curves(ctl::decel_graph)[1].y[0], 10000);
+}
+
+// Saving a chart's picture over a file that is there asks first: No keeps the
+// user's file as it was, Yes replaces it whole with the picture.
+TEST_F(ChartTest, SavingThePictureOverAFileAsksFirst)
+{
+    QWidget *holder = placeholder(ctl::accel_graph);
+    ASSERT_NE(holder, nullptr);
+    auto *menu = holder->findChild<QMenu *>(QStringLiteral("chart_menu"));
+    ASSERT_NE(menu, nullptr);
+    auto *save = menu->findChild<QAction *>(QStringLiteral("save_png"));
+    ASSERT_NE(save, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("kept.png"));
+    const QByteArray users = "the user's own picture";
+    auto content = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(users);
+    }
+
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Yes");
+        bool asked = false;
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!chooser) {
+                ADD_FAILURE() << "no file dialog";
+                return;
+            }
+            chosen = true;
+            chooser->selectFile(path);
+            // The question comes up inside the chooser's accept.
+            QTimer::singleShot(0, [&] {
+                auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!question)
+                    return;
+                asked = true;
+                question->button(answer)->click();
+            });
+            static_cast<QDialog *>(chooser)->accept();
+            // Answered No, the chooser stays up for another name.
+            if (chooser->isVisible())
+                chooser->reject();
+        });
+        save->trigger();
+        EXPECT_TRUE(chosen);
+        EXPECT_TRUE(asked);
+        if (answer == QMessageBox::No)
+            EXPECT_EQ(content(), users);
+        else
+            EXPECT_TRUE(content().startsWith("\x89PNG\r\n\x1a\n"));
+    }
+    // Nothing but the picture is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.png")});
 }
 
 } // namespace
