@@ -4,14 +4,18 @@
 #include "link/monitor.h"
 
 #include "platform/clock.h"
+#include "platform/dispatch.h"
+#include "platform/popup.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 char command[64];
 std::int32_t argument;
@@ -30,6 +34,46 @@ constexpr std::uint8_t carriage_return = 13;
 constexpr double ack_wait_pause = 0.1;
 constexpr std::uint32_t connected_color = 0xFF0000;
 constexpr std::uint32_t not_connected_color = 0x000000;
+
+std::string log_failure;
+
+void say_log_failed()
+{
+    popup::message("Warning",
+                   "commands.log could not be written: the lines sent from now on are not logged",
+                   log_failure);
+}
+
+// One record per line, whole or not at all. A write that fails (a full disk,
+// a size limit) ends the log for this run: what it holds is cut back to its
+// last whole record, so it never shows half a line or a line that was not
+// logged after a gap, and the failure is said once, after the exchange.
+void log_record(std::string_view line)
+{
+    if (!commands_log_file)
+        return;
+    std::string record(line);
+    record += '\n';
+    const long whole = std::ftell(commands_log_file);
+    if (std::fwrite(record.data(), 1, record.size(), commands_log_file) == record.size() &&
+        std::fflush(commands_log_file) == 0)
+        return;
+    log_failure = std::strerror(errno);
+    // The stream may still hold some of the record and would write it when
+    // closed: it is closed first, then the file cut through its own descriptor.
+    const int fd = ::dup(::fileno(commands_log_file));
+    std::fclose(commands_log_file);
+    commands_log_file = nullptr;
+    if (fd >= 0) {
+        if (whole >= 0) {
+            [[maybe_unused]] const int cut = ::ftruncate(fd, whole);
+        }
+        ::close(fd);
+    }
+    std::fprintf(stderr, "Gyrovan: %s not written (%s): later lines are not logged\n",
+                 commands_log_path, log_failure.c_str());
+    dispatch::notify_once(say_log_failed);
+}
 
 void set_command(const char *word)
 {
@@ -91,11 +135,7 @@ void tx_command()
     // A byte left over from an earlier exchange must not pass for this answer.
     serial::flush_input(com_port);
     serial::write(com_port, full_command, static_cast<int>(length));
-    if (commands_log_file) {
-        std::fwrite(full_command, 1, length, commands_log_file);
-        std::fputc('\n', commands_log_file);
-        std::fflush(commands_log_file);
-    }
+    log_record(line);
     serial::write_byte(com_port, carriage_return);
     monitor::line_written(line);
 

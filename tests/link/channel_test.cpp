@@ -1,12 +1,16 @@
 // Command lines through the channel: wire bytes, echoes, log, answer and displays.
 #include "tests/support/fixture.h"
 
+#include "tests/support/hostile_files.h"
+
 #include "link/link.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -213,6 +217,41 @@ TEST_F(Channel, WithoutCommandLogLinesStillGoOut)
     tx_cmd("go");
     EXPECT_EQ(headless::wire(), "go\r");
     EXPECT_EQ(com_error, 0);
+}
+
+// A full disk in the middle of a run, made by a file size limit: the lines
+// still go out, the log keeps only whole records up to the first that did
+// not fit and takes no more, and the failure is said once.
+TEST_F(Channel, ACommandLogThatCannotBeWrittenKeepsWholeRecordsAndSaysSoOnce)
+{
+    const std::string outcome = hostile::with_file_size_limit(20, [] {
+        // stderr into a pipe: a capture file would be cut by the limit too
+        int pipe_ends[2];
+        if (::pipe(pipe_ends) != 0)
+            return std::string("<no pipe>");
+        const int saved = ::dup(STDERR_FILENO);
+        ::dup2(pipe_ends[1], STDERR_FILENO);
+        for (const char *word : {"go", "stop", "home", "speed 1234567", "off", "vel"})
+            tx_cmd(word);
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(pipe_ends[1]);
+        std::string report;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+            report.append(chunk, std::size_t(n));
+        report += "|";
+        for (const auto &p : headless::popups())
+            report += p.title + ": " + p.text + " / " + p.detail + "\n";
+        return report + "|" + headless::wire() + "|" + std::to_string(com_error);
+    });
+    const std::string reason = std::strerror(EFBIG);
+    EXPECT_EQ(outcome, "Gyrovan: " + std::string(commands_log_path) + " not written (" + reason +
+                           "): later lines are not logged\n|"
+                           "Warning: commands.log could not be written: the lines sent from now "
+                           "on are not logged / " +
+                           reason + "\n|go\rstop\rhome\rspeed 1234567\roff\rvel\r|0");
+    EXPECT_EQ(hostile::contents_of(commands_log_path), "go\nstop\nhome\n");
 }
 
 struct ClosedPort : GyrovanTest {};
