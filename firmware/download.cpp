@@ -138,6 +138,12 @@ int send_image(std::FILE *image)
     // At most the stored size plus the CR of an unended last line: a file
     // that grows while it is sent is not followed past what its size said.
     while (i <= firmware_FileSize + 1) {
+        // Told to end, the program stops the transfer at once as Abort does,
+        // so that its exit is not held up by the rest of the image.
+        if (ui::exit_requested()) {
+            end_aborted_record(i == 0 ? cr : byte, i, lines_ended);
+            return aborted;
+        }
         int previous = byte;
         int next = next_text_byte(image);
         // Past the end a CR goes out: the line end of a last line written

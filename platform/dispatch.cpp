@@ -18,12 +18,33 @@ bool polling = false;
 std::vector<Ctrl> commits;
 
 void (*defer)(void (*)()) = nullptr;
+void (*exit_fn)() = nullptr;
+bool exit_ran = false;
 
 void run_next();
 
+// Whatever was kept for later, or came during the exit's own exchange,
+// would run after it ("go" after "off"): it is dropped.
+bool run_exit()
+{
+    if (!exit_fn || depth > 0)
+        return false;
+    auto fn = exit_fn;
+    exit_fn = nullptr;
+    exit_ran = true;
+    held.clear();
+    pending.clear();
+    ++depth;
+    fn();
+    --depth;
+    held.clear();
+    pending.clear();
+    return true;
+}
+
 void run_held()
 {
-    while (depth == 0 && !held.empty()) {
+    while (depth == 0 && !held.empty() && !exit_fn) {
         auto fn = std::move(held.front());
         held.pop_front();
         ++depth;
@@ -37,7 +58,11 @@ void run_held()
 // button) get their turn between steps; without one they run right away.
 void drain()
 {
+    if (run_exit())
+        return;
     run_held();
+    if (run_exit())
+        return;
     if (pending.empty())
         return;
     if (defer) {
@@ -50,7 +75,7 @@ void drain()
 
 void run_next()
 {
-    if (pending.empty() || depth > 0)
+    if (run_exit() || pending.empty() || depth > 0)
         return;
     auto fn = pending.front();
     pending.pop_front();
@@ -123,6 +148,25 @@ void notify_once(void (*fn)())
         return;
     }
     notify(fn);
+}
+
+void request_exit(void (*fn)())
+{
+    if (exit_ran || exit_fn || !fn)
+        return;
+    exit_fn = fn;
+    if (depth == 0)
+        drain();
+}
+
+void reset()
+{
+    exit_fn = nullptr;
+    exit_ran = false;
+    held.clear();
+    pending.clear();
+    polling = false;
+    commits.clear();
 }
 
 void begin_poll()

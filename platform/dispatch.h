@@ -27,6 +27,13 @@ void notify(void (*fn)());
 // The same for a notification that only says "look again" (a device came or
 // went): it is never dropped, and waits at most once.
 void notify_once(void (*fn)());
+// The orderly exit the program was told to make (a signal): it runs as soon
+// as no callback runs, ahead of any kept input or notification, and nothing
+// kept runs after it. It is never dropped, and it runs once: a request while
+// it is waiting or after it ran changes nothing.
+void request_exit(void (*fn)());
+// Back to a fresh start (tests): no exit asked for, nothing kept.
+void reset();
 // A backend with an event loop hands in a way to run a function from it
 // soon; kept notifications then run one per pass of the loop.
 void set_deferrer(void (*later)(void (*fn)()));

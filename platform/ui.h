@@ -46,9 +46,13 @@ bool load_panel(Panel p);
 bool load_bar(Bar b);
 // The main callback sees pointer movement over the panels (never idle spins).
 void install_main_callback(ControlCallback cb);
-// The orderly exit, run when the main window is closed or on SIGINT and
-// SIGTERM; the shell hands it in at start.
+// The orderly exit, run when the main window is closed or on SIGINT, SIGTERM
+// and SIGHUP; the shell hands it in at start.
 void install_exit_callback(void (*fn)());
+// True once a signal told the program to end: the exit runs as soon as the
+// running callback ends, so long work (a download) stops at its next safe
+// point as its Abort would, and popups are answered with Cancel/No/OK.
+bool exit_requested();
 
 // Callbacks are bound once at start, before the event loop runs.
 void bind(const Ctrl &c, ControlCallback cb);

@@ -28,6 +28,8 @@ std::vector<Bar> bar_loads;
 
 std::function<void()> loop_script;
 int quits = 0;
+void (*exit_cb)() = nullptr;
+bool told_to_end = false;
 std::function<void(int)> poll_hook;
 int polls = 0;
 
@@ -57,6 +59,9 @@ void reset_callbacks()
     close_controls.clear();
     main_cb = nullptr;
     escape_cb = nullptr;
+    exit_cb = nullptr;
+    told_to_end = false;
+    dispatch::reset();
     init_fails = false;
     initialised = false;
     failing_panels.clear();
@@ -159,6 +164,13 @@ const std::vector<Panel> &panel_loads_seen() { return panel_loads; }
 const std::vector<Bar> &bar_loads_seen() { return bar_loads; }
 
 void on_event_loop(std::function<void()> script) { loop_script = std::move(script); }
+
+void signal_exit()
+{
+    told_to_end = true;
+    if (exit_cb)
+        dispatch::request_exit(exit_cb);
+}
 int quit_count() { return quits; }
 void on_poll_input(std::function<void(int)> hook) { poll_hook = std::move(hook); }
 } // namespace headless
@@ -183,8 +195,9 @@ bool load_bar(Bar b)
 }
 
 void install_main_callback(ControlCallback cb) { main_cb = cb; }
-// Nothing here closes windows or catches signals, so the exit is never run.
-void install_exit_callback(void (*)()) {}
+// Nothing here closes windows; the exit runs on headless::signal_exit().
+void install_exit_callback(void (*fn)()) { exit_cb = fn; }
+bool exit_requested() { return told_to_end; }
 void bind(const Ctrl &c, ControlCallback cb) { control_callbacks[key_of(c)] = cb; }
 void bind(const Item &i, MenuCallback cb) { menu_callbacks[key_of(i)] = cb; }
 void bind_keys(Panel p, KeyCallback cb) { key_callbacks[p] = cb; }

@@ -108,6 +108,11 @@ bool is_bound_escape();
 // when it returns or when quit_event_loop() was called.
 void on_event_loop(std::function<void()> script);
 int quit_count();
+// A signal telling the program to end, as the real backend takes one: from
+// now on ui::exit_requested() is true and popups answer No or Cancel at once
+// (still recorded), and the installed exit runs through the callback gate as
+// soon as no callback runs.
+void signal_exit();
 
 // Called by ui::poll_input() (used at the progress steps of a long transfer);
 // a test uses it to press a button "during" the transfer (fire() then only

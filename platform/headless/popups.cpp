@@ -2,6 +2,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
 #include "platform/popup.h"
+#include "platform/ui.h"
 
 #include <deque>
 
@@ -48,6 +49,8 @@ void message(std::string_view title, std::string_view text, std::string_view det
 bool confirm(std::string_view title, std::string_view text)
 {
     record(headless::Popup::confirm, title, text);
+    if (ui::exit_requested())
+        return false;
     if (confirm_answers.empty())
         return true;
     bool yes = confirm_answers.front();
@@ -59,7 +62,7 @@ std::optional<std::string> choose_file(const FileChoice &choice)
 {
     record(headless::Popup::file, choice.title, choice.accept_label);
     shown.back().choice = choice;
-    if (file_answers.empty())
+    if (ui::exit_requested() || file_answers.empty())
         return std::nullopt;
     auto answer = file_answers.front();
     file_answers.pop_front();

@@ -1,5 +1,5 @@
 // The toolkit's start, the event loop and its end, and the orderly exit on
-// SIGINT and SIGTERM.
+// SIGINT, SIGTERM and SIGHUP.
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
@@ -27,6 +27,10 @@ bool quit_requested = false;
 bool in_main_loop = false;
 
 int signal_pipe[2] = {-1, -1};
+// Told to end by a signal: from then on the exit is due, waits are cut short
+// and popups only go to stderr.
+bool signalled = false;
+bool loop_ended = false;
 
 void on_signal(int)
 {
@@ -36,8 +40,35 @@ void on_signal(int)
     errno = saved;
 }
 
+// Runs as a callback of its own once the running one has ended. An exit
+// already made (the main window was closed meanwhile) is not made twice.
+void run_signalled_exit()
+{
+    if (quit_requested)
+        return;
+    qtb::give_exit_its_time();
+    qtb::run_exit();
+}
+
+void ask_for_exit()
+{
+    if (!signalled) {
+        signalled = true;
+        qtb::begin_ending();
+    }
+    // A popup answered as its Cancel/No/OK would lets the callback that
+    // opened it end; after the loop (the exit save) nothing more is due.
+    qtb::close_popups();
+    // During start-up the event loop makes it as soon as it runs; after the
+    // loop only the save is left, and it is not cut short.
+    if (in_main_loop && qtb::exit_installed())
+        dispatch::request_exit(run_signalled_exit);
+}
+
 // A signal only writes a byte; the exit itself runs on the UI thread, after
-// the callback that may be running, so the settings are still saved.
+// the callback that may be running, so the settings are still saved. The
+// notifier also runs inside pauses, exchanges and popups, so a request is
+// seen at once; a second one changes nothing.
 void watch_signals()
 {
     if (signal_pipe[0] >= 0 || ::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -47,18 +78,15 @@ void watch_signals()
         char bytes[16];
         while (::read(signal_pipe[0], bytes, sizeof bytes) > 0) {
         }
-        static bool exiting = false;
-        if (exiting)
-            return;
-        exiting = true;
-        dispatch::notify(qtb::run_exit);
+        ask_for_exit();
     });
     struct sigaction action = {};
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // SIGHUP: the terminal the program was started from went away.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
 }
 } // namespace
 
@@ -109,8 +137,14 @@ bool ui::init()
     return true;
 }
 
+bool ui::exit_requested() { return signalled; }
+
 void ui::run_event_loop()
 {
+    // A signal that came before the exit could be made (during start-up) has
+    // it made now; the loop then ends as soon as it runs.
+    if (signalled && !loop_ended)
+        dispatch::request_exit(run_signalled_exit);
     // An exit asked for before the loop started ends it as soon as it runs.
     if (quit_requested)
         QMetaObject::invokeMethod(
@@ -118,6 +152,7 @@ void ui::run_event_loop()
     in_main_loop = true;
     QApplication::exec();
     in_main_loop = false;
+    loop_ended = true;
     quit_requested = false;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -35,9 +36,31 @@ namespace {
 // The waits running now, innermost last; an arriving byte ends them all, and
 // each one checks again what it waits for.
 std::vector<QEventLoop *> waits;
+
+// Once told to end, work under way gets this long to finish its exchange,
+// and then the exit this long for "off" and its acknowledge: with the save
+// it all fits in two seconds.
+constexpr double ending_grace = 1.0;
+constexpr double exit_grace = 0.7;
+double ending_at = std::numeric_limits<double>::infinity();
 } // namespace
 
 namespace qtb {
+void begin_ending()
+{
+    if (!ending())
+        ending_at = clk::now() + ending_grace;
+    wake_waits();
+}
+
+void give_exit_its_time()
+{
+    ending_at = clk::now() + exit_grace;
+    wake_waits();
+}
+
+bool ending() { return ending_at != std::numeric_limits<double>::infinity(); }
+
 void wake_waits()
 {
     for (QEventLoop *loop : waits)
@@ -52,7 +75,7 @@ void wait_until(double deadline, const std::function<bool()> &done)
     // glib event dispatcher.) The deadline is checked after every wake-up,
     // so a stream of events cannot stretch the wait.
     while (!(done && done())) {
-        const double left = deadline - clk::now();
+        const double left = std::min(deadline, ending_at) - clk::now();
         if (left <= 0)
             return;
         if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {

@@ -362,6 +362,8 @@ void ui::bind_escape(ControlCallback cb)
 
 void ui::install_exit_callback(void (*fn)()) { exit_callback = fn; }
 
+bool qtb::exit_installed() { return exit_callback != nullptr; }
+
 void qtb::run_exit()
 {
     if (exit_callback)

@@ -1,10 +1,15 @@
 // Modal popups: messages, Yes/No questions and the file chooser.
 #include "platform/popup.h"
+#include "platform/qt/qt_internal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 QString from(std::string_view text)
@@ -62,29 +67,72 @@ QStringList name_filters(const popup::FileChoice &choice)
     filters << QStringLiteral("All files (*)");
     return filters;
 }
+
+// Once the program is told to end nobody may be there to answer: what a
+// popup would say goes to stderr, on one line, and it is answered at once.
+void say_instead(std::string_view title, std::string_view text, std::string_view detail = {})
+{
+    std::string line = std::string(title) + ": " + std::string(text);
+    if (!detail.empty())
+        line += " (" + std::string(detail) + ")";
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    qtb::complain(line);
+}
 } // namespace
+
+void qtb::close_popups()
+{
+    // Innermost first; each one closed hides at once, so the next is found.
+    for (int i = 0; i < 16; ++i) {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (box && box->escapeButton())
+            box->escapeButton()->click();
+        else
+            dialog->reject();
+    }
+}
 
 namespace popup {
 void message(std::string_view title, std::string_view text, std::string_view detail)
 {
+    if (qtb::ending())
+        return say_instead(title, text, detail);
     QMessageBox box(icon_for(title), from(title), from(text), QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setEscapeButton(QMessageBox::Ok);
     if (!detail.empty())
         box.setInformativeText(from(detail));
     box.exec();
+    // Closed by the signal rather than read: the text is not lost.
+    if (qtb::ending())
+        say_instead(title, text, detail);
 }
 
 bool confirm(std::string_view title, std::string_view text)
 {
+    if (qtb::ending()) {
+        say_instead(title, std::string(text) + " - No");
+        return false;
+    }
     QMessageBox box(QMessageBox::Question, from(title), from(text),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    const bool yes = box.exec() == QMessageBox::Yes;
+    if (qtb::ending()) {
+        say_instead(title, std::string(text) + " - No");
+        return false;
+    }
+    return yes;
 }
 
 std::optional<std::string> choose_file(const FileChoice &choice)
 {
+    if (qtb::ending())
+        return std::nullopt;
     QFileDialog dialog(QApplication::activeWindow(), from(choice.title), from(choice.folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(choice.saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -99,7 +147,7 @@ std::optional<std::string> choose_file(const FileChoice &choice)
         if (!suffix.contains(QLatin1Char('*')))
             dialog.setDefaultSuffix(suffix);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || qtb::ending())
         return std::nullopt;
     return dialog.selectedFiles().constFirst().toStdString();
 }

@@ -245,6 +245,9 @@ std::string ports::config_file()
 
 void ui::show_ports_dialog()
 {
+    // Told to end, nobody is there to edit the mapping.
+    if (qtb::ending())
+        return;
     PortsDialog dialog(qtb::opener());
     dialog.exec();
 }

@@ -96,6 +96,15 @@ void start_application(int &argc, char **argv);
 void install_event_filter();
 // Runs the orderly exit the program handed in (nothing before it did).
 void run_exit();
+bool exit_installed();
+// Told to end: every wait running or to come ends within a short grace
+// period, and popups no longer wait for an answer (they go to stderr).
+void begin_ending();
+// The exit itself then gets a short time of its own.
+void give_exit_its_time();
+bool ending();
+// Closes the modal popups that are open, each as its Cancel, No or OK would.
+void close_popups();
 void apply_cursor();
 
 // Runs the event loop without user input until `deadline` (clk::now() seconds)

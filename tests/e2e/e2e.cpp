@@ -279,6 +279,17 @@ Script &Script::answer(std::string title, std::string text, QMessageBox::Standar
     return *this;
 }
 
+Script &Script::at_popup(std::string title, std::string text, Action act)
+{
+    Step s;
+    s.what = "at popup \"" + title + "\": \"" + text + "\"";
+    s.act = std::move(act);
+    s.popup_title = std::move(title);
+    s.popup_text = std::move(text);
+    steps_.push_back(std::move(s));
+    return *this;
+}
+
 void Script::start()
 {
     if (!anchor_)
@@ -345,11 +356,18 @@ void Script::tick()
     const bool popup_step = !s.popup_title.empty();
     if (modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
-        const bool expected = popup_step && box &&
-                              box->windowTitle().toStdString() == s.popup_title &&
-                              box->text().toStdString().starts_with(s.popup_text);
+        const bool acting = popup_step && s.act;
+        const bool expected = popup_step && (box || acting) &&
+                              modal->windowTitle().toStdString() == s.popup_title &&
+                              (!box || box->text().toStdString().starts_with(s.popup_text));
         if (!expected) {
             fail(where + "unexpected popup " + describe(modal));
+            return;
+        }
+        if (acting) {
+            ++next_;
+            step_since_ = seconds();
+            s.act();
             return;
         }
         QAbstractButton *b = box->button(s.button);

@@ -128,6 +128,9 @@ class Script {
     // Answers the modal message box with this title whose text starts with `text`.
     Script &answer(std::string title, std::string text,
                    QMessageBox::StandardButton button = QMessageBox::Ok);
+    // Runs `act` while the modal popup with this title (and, for a message
+    // box, a text that starts with `text`) is open, instead of answering it.
+    Script &at_popup(std::string title, std::string text, Action act);
     // The orderly exit by the main panel's exit button.
     Script &exit_program() { return click(ctl::exit_all); }
 

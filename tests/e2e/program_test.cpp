@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -54,6 +56,12 @@ class Program : public ::testing::Test {
             setenv("GYROVAN_COM1", board_.link().c_str(), 1);
             for (const auto &[name, value] : env_)
                 value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
+            if (file_size_limit_ != RLIM_INFINITY) {
+                // A write past the limit then fails with EFBIG, as on a full disk.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{file_size_limit_, file_size_limit_};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             const int out = open(dir_.path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(dir_.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
@@ -101,6 +109,7 @@ class Program : public ::testing::Test {
     pid_t pid_ = -1;
     // set (or, for nullptr, removed) over the defaults above
     std::vector<std::pair<std::string, const char *>> env_;
+    rlim_t file_size_limit_ = RLIM_INFINITY;
 };
 
 TEST_F(Program, EndsCleanlyOnSigtermLeavingSettingsAndAnEmptyLog)
@@ -138,6 +147,62 @@ TEST_F(Program, KeepsTheSettingsItLoadedAtStartAcrossARun)
     kill(pid_, SIGTERM);
     ASSERT_EQ(status(), 0) << read_file(dir_.path("stderr"));
     EXPECT_EQ(e2e::settings_values(dir_.path("Gyrovan.ini")), written);
+}
+
+// Each signal that tells a program to end runs the orderly exit, and the
+// signals that keep coming while it ends (a burst of them, mixed) cut nothing
+// short: the exit status is 0 and the settings are saved whole.
+TEST_F(Program, EverySignalEndsItInOrderAndMoreSignalsDuringTheExitChangeNothing)
+{
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+    const int burst[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int sig : burst) {
+        SCOPED_TRACE(sig);
+        fs::remove(dir_.path("Gyrovan.ini"));
+        fs::remove(dir_.path("commands.log"));
+        start();
+        ASSERT_TRUE(up()) << read_file(dir_.path("stderr"));
+        kill(pid_, sig);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 2000 && !ended; ++i) {
+            ended = waitpid(pid_, &status, WNOHANG) == pid_;
+            if (!ended) {
+                kill(pid_, burst[i % 3]);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_TRUE(ended);
+        pid_ = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                    : "status " + std::to_string(WEXITSTATUS(status)));
+        const auto settings = e2e::settings_values(dir_.path("Gyrovan.ini"));
+        ASSERT_EQ(settings.size(), 100u);
+        EXPECT_EQ(settings[43], 73.0);
+    }
+}
+
+// An exit save that fails after a signal cannot wait for anyone to read its
+// popup: the program ends, the popup's text on stderr, the old file kept.
+TEST_F(Program, AFailedSaveAfterASignalIsSaidOnStderrAndTheProgramEnds)
+{
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+    const std::string before = e2e::settings_text(e2e::stored_setup);
+    e2e::write_file(dir_.path("Gyrovan.ini"), before);
+    // under the settings file's size, above what stderr gets
+    file_size_limit_ = 700;
+    start();
+    ASSERT_TRUE(up()) << read_file(dir_.path("stderr"));
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(status(), 0) << read_file(dir_.path("stderr"));
+
+    EXPECT_EQ(read_file(dir_.path("Gyrovan.ini")), before);
+    const auto said = lines_of(dir_.path("stderr"));
+    const auto about_the_save = std::count_if(said.begin(), said.end(), [](const auto &line) {
+        return line.find("Error: This file exists with Read Only attributes") != std::string::npos;
+    });
+    EXPECT_EQ(about_the_save, 1) << read_file(dir_.path("stderr"));
 }
 
 TEST_F(Program, WithoutItsPanelFileEndsWithMinusOneAndNamesTheFile)

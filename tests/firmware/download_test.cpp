@@ -297,6 +297,41 @@ INSTANTIATE_TEST_SUITE_P(Polls, AbortAtPollTest,
                                      "ended there and is not complete --"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Told to end, the program stops the transfer as Abort does, at the next
+// byte rather than the next progress step, and then makes its exit.
+TEST_F(FirmwareTest, ASignalAbortsTheTransferThenTheExitRuns)
+{
+    // the shell's exit, as far as the board sees it
+    ui::install_exit_callback([] {
+        tx_cmd("off");
+        ui::quit_event_loop();
+    });
+    put_image(joined(records(60), "\n"));
+    headless::board().ack_delay = 0.01;
+    std::size_t sent_at_signal = 0;
+    headless::at_time(0.9, [&] {
+        sent_at_signal = image_on_wire().size();
+        headless::signal_exit();
+    });
+
+    ASSERT_TRUE(download());
+
+    // The signal came in a line's acknowledge wait: not one byte more of the
+    // image, only the exit's "off".
+    ASSERT_GT(sent_at_signal, 0u);
+    const std::string on_wire = image_on_wire();
+    ASSERT_EQ(on_wire.size(), sent_at_signal + 4);
+    ASSERT_EQ(on_wire[sent_at_signal - 1], '\r');
+    EXPECT_EQ(on_wire.substr(sent_at_signal), "off\r");
+    EXPECT_EQ(result_text(), result(aborted));
+    std::string logged = on_wire.substr(0, sent_at_signal);
+    std::replace(logged.begin(), logged.end(), '\r', '\n');
+    EXPECT_EQ(firmware_log(), logged + "-- download aborted after " +
+                                  std::to_string(sent_at_signal) + " bytes, after line " +
+                                  std::to_string(sent_at_signal / 43) + " --\n");
+    EXPECT_EQ(headless::quit_count(), 1);
+}
+
 TEST_F(FirmwareTest, AbortOfOneDownloadDoesNotCarryIntoTheNext)
 {
     put_image(joined(records(60), "\n"));

@@ -365,15 +365,18 @@ TEST_F(Events, AClosingRequestPressesThePanelsCloseControl)
     ui::hide_panel(Panel::stepper);
 }
 
-// SIGTERM (and SIGINT) run the same orderly exit, on the UI thread.
+// SIGTERM, SIGINT and SIGHUP run the same orderly exit, on the UI thread; one
+// that comes during start-up runs it as soon as the event loop does, which
+// then ends at once.
 TEST_F(Events, TerminationSignalRunsTheOrderlyExit)
 {
     ui::set_wait_cursor(false);
-    std::raise(SIGTERM);
-    EXPECT_TRUE(backend::settle([] { return QApplication::overrideCursor() != nullptr; }));
+    std::raise(SIGHUP);
+    EXPECT_TRUE(backend::settle([] { return ui::exit_requested(); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "no exit before the loop runs";
+    ui::run_event_loop();
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    ui::run_event_loop(); // ends at once: the exit asked for it
     ui::set_wait_cursor(false);
 }
 
