@@ -222,6 +222,33 @@ TEST_F(MonitorTest, CsvQuotesTextSoNoByteBreaksARow)
                               "\"a\"\"b,<CR><LF><DEL>\",\"\",\n");
 }
 
+// Every byte value, in one burst from the line: each shows as printable text
+// in the window and in the file, and the file keeps one line per row.
+TEST_F(MonitorTest, NoByteValueReachesTheTextOrTheCsvRaw)
+{
+    connect_board();
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += static_cast<char>(b);
+    headless::inject(0.0, every);
+    headless::advance(0.01);
+
+    const Rows rows = shown();
+    ASSERT_EQ(rows.size(), 256 / monitor::received_row_bytes);
+    std::size_t lines = 0;
+    const std::string file = monitor::csv();
+    for (char c : file) {
+        if (c == '\n')
+            ++lines;
+        else
+            EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << int(static_cast<unsigned char>(c));
+    }
+    EXPECT_EQ(lines, rows.size() + 1) << "a header line and one line per row";
+    for (const auto &r : rows)
+        for (char c : r[2])
+            EXPECT_TRUE(c >= 0x20 && c < 0x7f) << r[2];
+}
+
 TEST_F(MonitorTest, SaveWritesTheCsvAndCopyTheRows)
 {
     connect_board();
