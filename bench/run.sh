@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Builds a Release tree (build-bench/ by default) and runs every benchmark:
 # start-up, the stepper parameter batch and a firmware download against the
-# board simulator at 9600 baud, and the plot redraws when Google Benchmark is
-# there. Prints the figures and a summary table; nothing is asserted.
+# board simulator at 9600 baud, the unplug watch, the line monitor (latency,
+# and floods at 9600 baud and unpaced), and the plot redraws when Google
+# Benchmark is there. Prints the figures and a summary table; nothing is asserted.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
+# JOBS=N limits the build on a shared machine.
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGYROVAN_TESTS=OFF >/dev/null
-targets=(gyrovan gyrovan-board bench_startup bench_link bench_download bench_unplug)
+targets=(gyrovan gyrovan-board bench_startup bench_link bench_download bench_unplug bench_monitor)
 if cmake --build "$build" --target help | grep -q '^bench_plots:'; then
     targets+=(bench_plots)
 fi
-if ! cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/bench-build.log" 2>&1; then
+if ! cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}" >"$build/bench-build.log" 2>&1; then
     tail -40 "$build/bench-build.log"
     exit 1
 fi
@@ -33,10 +35,11 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 results=$work/results
 
-# A fresh simulator at 9600 baud for each bench; COM1 points at it.
+# A fresh simulator for each bench, at 9600 baud unless options say otherwise;
+# COM1 points at it.
 start_board() {
     rm -f "$work/board"
-    "$bin/gyrovan-board" --link "$work/board" --baud 9600 >"$work/board.out" &
+    "$bin/gyrovan-board" --link "$work/board" --baud 9600 "$@" >"$work/board.out" &
     board_pid=$!
     for ((w = 0; w < 500; w++)); do
         [[ -e $work/board ]] && break
@@ -54,8 +57,9 @@ stop_board() {
 run_in_fresh_dir() {
     local name=$1 dir
     dir=$(mktemp -d -p "$work")
+    shift
     cp "$bin/$name" "$bin/Gyrovan.uir" "$dir/"
-    "$dir/$name" 2>/dev/null
+    "$dir/$name" "$@" 2>/dev/null
 }
 
 echo "== start-up"
@@ -73,6 +77,21 @@ stop_board
 
 echo "== unplug watch"
 run_in_fresh_dir bench_unplug | tee -a "$results"
+
+echo "== line monitor: acknowledge latency, 9600 baud"
+start_board
+run_in_fresh_dir bench_monitor latency | tee -a "$results"
+stop_board
+
+echo "== line monitor: random bytes at 9600 baud"
+start_board --flood
+run_in_fresh_dir bench_monitor line-rate | tee -a "$results"
+stop_board
+
+echo "== line monitor: random bytes unpaced"
+start_board --flood --baud 0
+run_in_fresh_dir bench_monitor unpaced | tee -a "$results"
+stop_board
 
 if [[ -x $bin/bench_plots ]]; then
     echo "== profile plots"
@@ -97,3 +116,11 @@ printf '%-44s %14s  %s\n' "firmware download, $(value download_bytes) bytes" "$(
 printf '%-44s %14s  %s\n' "firmware download / floor" "$(value download_ratio)" "\"$(text download_outcome)\""
 printf '%-44s %14s  %s\n' "hang-up to its notice" "$(value unplug_notice_ms) ms" "pty closed at the far end"
 printf '%-44s %14s  %s\n' "CPU while waiting 10 s for the adapter" "$(value unplug_wait_cpu_ms) ms" "$(value unplug_wait_cpu_percent) %"
+printf '%-44s %14s  %s\n' "ack latency over line rate, median" "$(value ack_over_line_rate_median_ms) ms" "$(value ack_lines) lines, shown $(value ack_shown_ms) ms"
+printf '%-44s %14s  %s\n' "ack latency over line rate, 90th / worst" "$(value ack_over_line_rate_p90_ms) / $(value ack_over_line_rate_worst_ms) ms" "worst \"$(text ack_worst_line)\"; $(value ack_within_2ms_percent) % within 2 ms"
+printf '%-44s %14s  %s\n' "CPU connected and idle, monitor open" "$(value connected_idle_cpu_percent) %" "sampling every 5 s"
+printf '%-44s %14s  %s\n' "CPU, 9600-baud flood, monitor open" "$(value line_rate_cpu_percent) %" "closed: $(value line_rate_closed_cpu_percent) %; target < 10 %"
+printf '%-44s %14s  %s\n' "monitor paints, 9600-baud flood" "$(value line_rate_paints_per_s) per s" "asked every 16 ms; longest stall $(value line_rate_longest_stall_ms) ms"
+printf '%-44s %14s  %s\n' "monitor paints, unpaced flood" "$(value unpaced_paints_per_s) per s" "longest stall $(value unpaced_longest_stall_ms) ms; CPU $(value unpaced_cpu_percent) %"
+printf '%-44s %14s  %s\n' "memory, full ring over idle" "$(value unpaced_ring_above_idle_mb) MB" "idle $(value unpaced_idle_rss_mb) MB; full in $(value unpaced_ring_full_s) s"
+printf '%-44s %14s  %s\n' "memory growth, 20 s more unpaced flood" "$(value unpaced_growth_in_20s_mb) MB" "$(value unpaced_rows_gone) rows through the ring"

@@ -77,5 +77,7 @@ int main(int argc, char **argv)
     std::printf("unplug_notice_ms %.1f\n", (noticed_at - pulled) * 1000);
     std::printf("unplug_wait_cpu_ms %.0f\n", cpu_used * 1000);
     std::printf("unplug_wait_cpu_percent %.3f\n", cpu_used * 100 / wait_seconds);
-    return serial::device(port) == serial::Device::lost ? 0 : 1;
+    // Another program's terminal may take the freed pty number meanwhile,
+    // which reads as the device back: either way the hang-up was seen.
+    return serial::device(port) != serial::Device::present ? 0 : 1;
 }
