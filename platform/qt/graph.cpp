@@ -3,6 +3,8 @@
 #include "platform/qt/qt_internal.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -70,37 +72,82 @@ void attach_current(qtb::Graph &g)
 } // namespace
 
 namespace qtb {
+namespace {
+// Builds the chart itself, with every curve, scale and the view option the
+// program gave it meanwhile.
+void build_chart(Graph &g, QWidget *placeholder)
+{
+    g.chart = new QChart;
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    g.chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+    // The plot area stays light in every theme, so the blue and red curves read well.
+    g.chart->setPlotAreaBackgroundBrush(QColor(0xf6, 0xf6, 0xf6));
+    g.chart->setPlotAreaBackgroundVisible(true);
+    g.chart->setMargins(QMargins(4, 4, 4, 4));
+    g.chart->legend()->setAlignment(Qt::AlignBottom);
+    g.chart->legend()->setVisible(true);
+
+    // One point is a hundredth of a second: 100 points span one second.
+    g.x = new QValueAxis;
+    g.x->setRange(0.0, 1.0);
+    g.x->setTickCount(6); // labels every 0.2 s stay whole on a narrow chart
+    g.x->setLabelFormat(QStringLiteral("%.1f"));
+    g.x->setTitleText(QStringLiteral("Time [s]"));
+    g.left = new_level_axis();
+    g.right = new_level_axis();
+    g.right->setGridLineVisible(false);
+    g.chart->addAxis(g.x, Qt::AlignBottom);
+    g.chart->addAxis(g.left, Qt::AlignLeft);
+    g.chart->addAxis(g.right, Qt::AlignRight);
+    // Until the program gives its scales: an empty chart from 0 to 10.
+    show_axis(g.left, Axis{0.0, 10.0, {{0.0, "0"}, {10.0, "10"}}, {}});
+    g.right->setVisible(false);
+
+    g.view = new QChartView(g.chart, placeholder);
+    g.view->setRenderHint(QPainter::Antialiasing);
+    // above the note
+    if (auto *box = qobject_cast<QBoxLayout *>(placeholder->layout()))
+        box->insertWidget(0, g.view, 1);
+    else
+        placeholder->layout()->addWidget(g.view);
+    g.own_axis = current_on_own_axis();
+    add_chart_tools(g, placeholder);
+
+    const std::vector<Graph::Kept> kept = std::move(g.kept);
+    g.kept.clear();
+    g.shown = 0;
+    for (const Graph::Kept &curve : kept)
+        ui::plot_y(g.ctrl, curve.values.data(), static_cast<int>(curve.values.size()), curve.rgb);
+    if (g.has_scales)
+        apply_axes(g);
+}
+
+// Builds the chart the first time its placeholder shows: a chart costs
+// memory and start-up time, and most starts never show the stepper panel.
+class FirstShow : public QObject {
+  public:
+    FirstShow(Graph &g, QWidget *placeholder) : QObject(placeholder), g_(g), at_(placeholder) {}
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == at_ && e->type() == QEvent::Show && !g_.chart) {
+            build_chart(g_, at_);
+            at_->removeEventFilter(this);
+        }
+        return false;
+    }
+
+  private:
+    Graph &g_;
+    QWidget *at_;
+};
+} // namespace
+
 void make_graph(Control &c)
 {
     auto g = std::make_unique<Graph>();
-    g->chart = new QChart;
-    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
-    g->chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
-    // The plot area stays light in every theme, so the blue and red curves read well.
-    g->chart->setPlotAreaBackgroundBrush(QColor(0xf6, 0xf6, 0xf6));
-    g->chart->setPlotAreaBackgroundVisible(true);
-    g->chart->setMargins(QMargins(4, 4, 4, 4));
-    g->chart->legend()->setAlignment(Qt::AlignBottom);
-    g->chart->legend()->setVisible(true);
-
-    // One point is a hundredth of a second: 100 points span one second.
-    g->x = new QValueAxis;
-    g->x->setRange(0.0, 1.0);
-    g->x->setTickCount(6); // labels every 0.2 s stay whole on a narrow chart
-    g->x->setLabelFormat(QStringLiteral("%.1f"));
-    g->x->setTitleText(QStringLiteral("Time [s]"));
-    g->left = new_level_axis();
-    g->right = new_level_axis();
-    g->right->setGridLineVisible(false);
-    g->chart->addAxis(g->x, Qt::AlignBottom);
-    g->chart->addAxis(g->left, Qt::AlignLeft);
-    g->chart->addAxis(g->right, Qt::AlignRight);
-    // Until the program gives its scales: an empty chart from 0 to 10.
-    show_axis(g->left, Axis{0.0, 10.0, {{0.0, "0"}, {10.0, "10"}}, {}});
-    g->right->setVisible(false);
-
-    g->view = new QChartView(g->chart, c.widget);
-    g->view->setRenderHint(QPainter::Antialiasing);
+    g->ctrl = c.ctrl;
     g->note = new QLabel(c.widget);
     g->note->setObjectName(QString::fromLatin1(c.ctrl.name.data(), qsizetype(c.ctrl.name.size())) +
                            QStringLiteral("_note"));
@@ -111,15 +158,17 @@ void make_graph(Control &c)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(2);
     }
-    layout->addWidget(g->view);
     layout->addWidget(g->note);
-    g->own_axis = current_on_own_axis();
-    add_chart_tools(*g, c.widget);
+    c.widget->installEventFilter(new FirstShow(*g, c.widget));
+    if (c.widget->isVisible())
+        build_chart(*g, c.widget);
     c.graph = std::move(g);
 }
 
 void apply_axes(Graph &g)
 {
+    if (!g.chart)
+        return;
     g.own_axis = current_on_own_axis();
     if (g.has_scales) {
         show_axis(g.left, g.own_axis ? g.scales.speed : g.scales.shared);
@@ -136,6 +185,10 @@ void ui::clear_graph(const Ctrl &graph)
     if (!g)
         return;
     g->shown = 0;
+    if (!g->chart) {
+        g->kept.clear();
+        return;
+    }
     // The redraw that follows refills the curves; any it does not plot again
     // go once it is over.
     QTimer::singleShot(0, g->chart, [g] {
@@ -152,6 +205,10 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
     qtb::Graph *g = graph_of(graph);
     if (!g || !values || count <= 0)
         return;
+    if (!g->chart) {
+        g->kept.push_back({std::vector<double>(values, values + count), rgb});
+        return;
+    }
     QList<QPointF> points;
     points.reserve(count);
     for (int i = 0; i < count; ++i)

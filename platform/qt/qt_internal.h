@@ -27,6 +27,8 @@ class QWindow;
 namespace qtb {
 
 struct Graph {
+    Ctrl ctrl;
+    // Made the first time the chart shows; until then the curves are kept.
     QChart *chart = nullptr;
     QChartView *view = nullptr;
     QValueAxis *x = nullptr;
@@ -39,6 +41,11 @@ struct Graph {
     // themselves makes the chart lay itself out again, which costs far more
     // than the points.
     std::vector<QLineSeries *> curves;
+    struct Kept {
+        std::vector<double> values;
+        std::uint32_t rgb = 0;
+    };
+    std::vector<Kept> kept; // plotted before the chart was made
     std::size_t shown = 0; // curves plotted since the last clear
     ProfileScales scales;  // as the program gave them
     bool has_scales = false;

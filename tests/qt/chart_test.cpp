@@ -6,6 +6,7 @@
 #include "stepper/stepper.h"
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QColor>
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -78,6 +80,14 @@ struct ChartTest : ::testing::Test {
         ASSERT_TRUE(ui::init());
         ASSERT_TRUE(ui::load_panel(Panel::stepper));
     }
+    void TearDown() override { ui::hide_panel(Panel::stepper); }
+
+    // The charts are made the first time the panel shows.
+    static void show_panel()
+    {
+        ui::display_panel(Panel::stepper);
+        QCoreApplication::processEvents();
+    }
 
     static void type(int running_speed, int accel, int decel)
     {
@@ -109,8 +119,45 @@ struct ChartTest : ::testing::Test {
     }
 };
 
+// Charts cost start-up time and memory: each is made the first time it shows,
+// with the curves, scales and note the program gave it before.
+TEST_F(ChartTest, AChartIsMadeWhenItFirstShowsWithWhatWasPlottedBefore)
+{
+    if (placeholder(ctl::accel_graph)->findChild<QChartView *>())
+        GTEST_SKIP() << "an earlier test in this process showed the stepper panel";
+    type(300, 600, 1200);
+    accel_torque = 3;
+    running_torque = 1;
+    decel_torque = 2;
+    refresh_graph();
+    refresh_graph();
+    EXPECT_EQ(placeholder(ctl::accel_graph)->findChild<QChartView *>(), nullptr);
+    EXPECT_EQ(placeholder(ctl::decel_graph)->findChild<QChartView *>(), nullptr);
+    auto *note = placeholder(ctl::accel_graph)->findChild<QLabel *>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("acceleration 0.5 s, 75 steps"));
+
+    show_panel();
+
+    expect_curves(ctl::accel_graph, array(accel_graph), array(torque_accel_graph));
+    expect_curves(ctl::decel_graph, array(decel_graph), array(torque_decel_graph));
+    const auto *view = placeholder(ctl::accel_graph)->findChild<QChartView *>();
+    ASSERT_NE(view, nullptr);
+    // the program's scales, given before the chart was made
+    QCategoryAxis *left = nullptr;
+    QCategoryAxis *right = nullptr;
+    for (QAbstractAxis *a : view->chart()->axes(Qt::Vertical))
+        (a->alignment() == Qt::AlignLeft ? left : right) = qobject_cast<QCategoryAxis *>(a);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    // shared: the High current's 10000 is the top; the speed's own: 301, the ramp's peak
+    EXPECT_DOUBLE_EQ(left->max(), right->isVisible() ? 301.0 : 10000.0);
+    EXPECT_EQ(right->categoriesLabels(), (QStringList{"Zero", "Low", "Medium", "High"}));
+}
+
 TEST_F(ChartTest, ChartsHoldTheComputedCurves)
 {
+    show_panel();
     ASSERT_NE(placeholder(ctl::accel_graph), nullptr);
     ASSERT_NE(placeholder(ctl::decel_graph), nullptr);
     // the worked example: N = 50, M = 25; levels high, low, medium
@@ -131,6 +178,7 @@ TEST_F(ChartTest, ChartsHoldTheComputedCurves)
 
 TEST_F(ChartTest, RedrawReplacesBothCurves)
 {
+    show_panel();
     type(300, 600, 1200);
     refresh_graph();
     type(100, 80, 80);
@@ -152,6 +200,7 @@ TEST_F(ChartTest, RedrawReplacesBothCurves)
 // user's file as it was, Yes replaces it whole with the picture.
 TEST_F(ChartTest, SavingThePictureOverAFileAsksFirst)
 {
+    show_panel();
     QWidget *holder = placeholder(ctl::accel_graph);
     ASSERT_NE(holder, nullptr);
     auto *menu = holder->findChild<QMenu *>(QStringLiteral("chart_menu"));

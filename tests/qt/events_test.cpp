@@ -445,6 +445,8 @@ TEST_F(Events, TimerTicksReachItsCallbackWhileEnabled)
 
 TEST_F(Events, GraphRedrawReplacesItsCurves)
 {
+    // the chart is made the first time it shows
+    shown(Panel::stepper);
     auto *view = qt_app::widget(ctl::accel_graph)->findChild<QChartView *>();
     ASSERT_NE(view, nullptr);
     QChart *chart = view->chart();
