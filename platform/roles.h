@@ -123,6 +123,10 @@ inline constexpr Ctrl ignore_KR4{Panel::stepper, "ignore_KR4", Kind::check};
 inline constexpr Ctrl accel_graph{Panel::stepper, "accel_graph", Kind::graph};
 inline constexpr Ctrl decel_graph{Panel::stepper, "decel_graph", Kind::graph};
 inline constexpr Ctrl timer{Panel::stepper, "timer", Kind::timer};
+// After a stop in the middle of a move: says why Run index stays dimmed, and
+// ticks until that move is due to have ended.
+inline constexpr Ctrl stopped_move_note{Panel::stepper, "stopped_move_note", Kind::text};
+inline constexpr Ctrl move_end_timer{Panel::stepper, "move_end_timer", Kind::timer};
 inline constexpr Ctrl help_speed_and_index{Panel::stepper, "help_speed_and_index", Kind::button};
 
 inline constexpr std::array<Ctrl, 12> step_inputs{{
@@ -322,6 +326,8 @@ inline constexpr auto all_controls = roles_detail::join(
                accel_graph,
                decel_graph,
                timer,
+               stopped_move_note,
+               move_end_timer,
                help_speed_and_index,
                index_timeline},
     step_inputs, row_numbers, wait_inputs, speed_mode_only, indexing_mode_only, debug_displays,

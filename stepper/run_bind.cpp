@@ -15,4 +15,5 @@ void run_control_bind()
     ui::bind(ctl::disable, disable);
     ui::bind(ctl::exit_running, exit_running);
     ui::bind(ctl::index_loop, index_loop);
+    sequencer_bind();
 }

@@ -45,7 +45,7 @@ void show_indexing_items(bool shown)
 void dim_run_controls(bool running)
 {
     ui::set_dimmed(ctl::run, running);
-    ui::set_dimmed(ctl::run_index, running);
+    ui::set_dimmed(ctl::run_index, running || stopped_move_pending());
     ui::set_dimmed(ctl::speed_side_button, running);
     ui::set_dimmed(ctl::indexing_side_button, running);
     ui::set_dimmed(ctl::stop, !running);

@@ -1,10 +1,15 @@
 // The twelve-row move table of indexing mode, stepped by the board's bell byte.
 #include "link/link.h"
+#include "platform/clock.h"
 #include "platform/roles.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 #include "shared/shared.h"
 #include "stepper/stepper.h"
+#include "stepper/timeline.h"
+
+#include <algorithm>
+#include <cmath>
 
 std::int32_t steps[100];
 std::int32_t wait[100];
@@ -23,6 +28,53 @@ bool run_active = false;
 
 bool row_empty(std::int32_t row) { return steps[row] == 0 && wait[row] == 0; }
 
+// Stopping a table does not stop the board: the move under way goes on and
+// ends with its bell. A new run started meanwhile would take that bell for the
+// end of its own first move and send the next row early, so Run index waits
+// for that bell, or, should it never come, for the time the move is worked out
+// to take plus a margin for the board's own timing.
+constexpr double move_end_margin = 1.0;
+constexpr double move_end_margin_share = 0.1;
+constexpr const char *stopped_move_text = "Run index waits for the stopped move to end";
+
+bool move_under_way = false; // a move line went out and its bell has not come
+double move_due = 0.0;       // by then that move should have ended
+bool stopped_move_awaited = false;
+
+double move_seconds(std::int32_t steps_of_row)
+{
+    const double waiting =
+        static_cast<double>(std::max<std::int32_t>(old_wait, 0)) * timeline::seconds_per_wait_unit;
+    const double moving =
+        timeline::move_times(steps_of_row, speed, accel_time, decel_time).total();
+    // A ramp of rate 0 has no finite time; the bell, or the margin, decides.
+    const double total = waiting + (std::isfinite(moving) ? moving : 0.0);
+    return total + move_end_margin + move_end_margin_share * total;
+}
+
+void stop_awaiting_stopped_move()
+{
+    if (!stopped_move_awaited)
+        return;
+    stopped_move_awaited = false;
+    serial::unwatch_bell(com_port);
+    ui::set_timer_enabled(ctl::move_end_timer, false);
+    ui::set_text(ctl::stopped_move_note, "");
+    // A speed control run started meanwhile keeps it dimmed.
+    ui::set_dimmed(ctl::run_index, ui::get_text(ctl::run_state) == "RUN");
+}
+
+void stopped_move_bell() { stop_awaiting_stopped_move(); }
+
+void await_stopped_move()
+{
+    stopped_move_awaited = true;
+    ui::set_dimmed(ctl::run_index, true);
+    ui::set_text(ctl::stopped_move_note, stopped_move_text);
+    serial::watch_bell(com_port, stopped_move_bell);
+    ui::set_timer_enabled(ctl::move_end_timer, true);
+}
+
 // The table and the start controls are locked while a table runs.
 void dim_table_controls(bool running)
 {
@@ -34,7 +86,7 @@ void dim_table_controls(bool running)
     for (const auto &c : ctl::wait_inputs)
         ui::set_dimmed(c, running);
     ui::set_dimmed(ctl::index_loop, running);
-    ui::set_dimmed(ctl::run_index, running);
+    ui::set_dimmed(ctl::run_index, running || stopped_move_awaited);
     ui::set_dimmed(ctl::speed_side_button, running);
     ui::set_dimmed(ctl::indexing_side_button, running);
     ui::set_dimmed(ctl::stop, !running);
@@ -88,8 +140,12 @@ int stop_index(Event event)
 namespace {
 void show_table_stopped()
 {
+    const bool stopped_mid_move = run_active && move_under_way;
+    move_under_way = false;
     dim_menu_bars(false);
     stop_watch();
+    if (stopped_mid_move)
+        await_stopped_move();
     dim_motor_type_buttons(false);
     dim_table_controls(false);
     dim_last_wait();
@@ -98,17 +154,27 @@ void show_table_stopped()
 }
 } // namespace
 
+namespace {
+// Run index takes the focus, or, while it waits for a stopped move, the first
+// row of the table: a dimmed button cannot hold it, and the toolkit would pass
+// it on to the next button (Home), where a second Space would send "home".
+void focus_after_stop()
+{
+    ui::set_focus(stopped_move_awaited ? ctl::step_inputs[0] : ctl::run_index);
+}
+} // namespace
+
 void stop_index_2()
 {
     show_table_stopped();
     reinitialise_if_needed();
-    ui::set_focus(ctl::run_index);
+    focus_after_stop();
 }
 
 void show_index_stopped()
 {
     show_table_stopped();
-    ui::set_focus(ctl::run_index);
+    focus_after_stop();
 }
 
 void bell_received() { bell_received_2(); }
@@ -117,6 +183,7 @@ void bell_received_2()
 {
     if (!run_active)
         return;
+    move_under_way = false;
     ui::set_int(ctl::move_done_led, 1);
     if (step_number >= past_last_row) {
         if (index_looped != 1) {
@@ -147,6 +214,8 @@ void bell_received_2()
         tx_cmd_arg("w ", old_wait);
     }
     tx_cmd_arg("m ", steps[step_number]);
+    move_under_way = true;
+    move_due = clk::now() + move_seconds(steps[step_number]);
     show_row_in_progress(step_number);
     ++step_number;
 }
@@ -162,4 +231,21 @@ void index_loop_2()
 {
     get_all_controls();
     dim_last_wait();
+}
+
+bool stopped_move_pending() { return stopped_move_awaited; }
+
+int move_end_timer(Event event)
+{
+    if (event == Event::timer_tick && stopped_move_awaited && clk::now() >= move_due)
+        stop_awaiting_stopped_move();
+    return 0;
+}
+
+void sequencer_bind()
+{
+    run_active = false;
+    move_under_way = false;
+    stopped_move_awaited = false;
+    ui::bind(ctl::move_end_timer, move_end_timer);
 }

@@ -96,6 +96,12 @@ void index_loop_2();
 // the row whose move the board is making (0: none)
 void refresh_timeline();
 void show_row_in_progress(int row);
+// After a stop in the middle of a move, Run index waits until that move's
+// bell comes or it is due to have ended; true while it waits.
+bool stopped_move_pending();
+int move_end_timer(Event event);
+// The sequencer's callbacks, with no run and no stopped move.
+void sequencer_bind();
 
 // callbacks of the parameters and current levels, and of the run controls
 void stepper_bind();

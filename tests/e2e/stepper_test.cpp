@@ -151,6 +151,9 @@ TEST_F(Stepper, ALoopedTableRunsOnTheBellsUntilStopped)
         .wait_for("three cycles of the table", [log] { return moves_in(lines_of(log)) >= 9; })
         .click(ctl::stop_index)
         .wait_for("the table stopped", [] { return ui::get_text(ctl::run_state) == "STOP"; })
+        // Run index comes back with the bell of the move the stop cut short
+        .wait_for("Run index usable again",
+                  [] { return qt_app::widget(ctl::run_index)->isEnabled(); })
         .step("look at the stopped panel", {},
               [] {
                   EXPECT_TRUE(qt_app::widget(ctl::run_index)->isEnabled());

@@ -72,12 +72,13 @@ TEST_F(EscapeTest, StopsAnIndexingRunWithoutALine)
     ASSERT_TRUE(headless::escape());
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
     EXPECT_TRUE(ui::dimmed(ctl::stop_index));
-    EXPECT_FALSE(ui::dimmed(ctl::run_index));
-    EXPECT_EQ(headless::focus(), ctl::run_index);
+    // stopped in the middle of a move: Run index waits for its bell
+    EXPECT_TRUE(ui::dimmed(ctl::run_index));
     // the table no longer runs: a late bell moves nothing
     headless::inject(headless::now() + 0.01, "\x07");
     headless::advance(0.5);
     EXPECT_TRUE(since().empty());
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
 }
 
 TEST_F(EscapeTest, DoesNothingWhileNothingRuns)

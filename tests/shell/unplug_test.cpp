@@ -103,8 +103,9 @@ TEST_F(UnplugTest, RunningIndexTableAndDcChannelsShowStoppedToo)
     ASSERT_EQ(ui::get_text(ctl::run_state), "RUN");
     pull_out();
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
-    EXPECT_FALSE(ui::dimmed(ctl::run_index));
     EXPECT_TRUE(ui::dimmed(ctl::stop_index));
+    // the move may still go on at the board: Run index waits for it
+    EXPECT_TRUE(ui::dimmed(ctl::run_index));
     // a bell that was on its way starts no further move
     const std::size_t before = sent().size();
     headless::inject(headless::now() + 0.1, "\x07");

@@ -255,7 +255,9 @@ TEST_P(OffTest, SendsOffButNeverStopAndEndsStopped)
     headless::fire(c.action);
 
     EXPECT_EQ(sent_since(before), Lines{"off"});
-    EXPECT_TRUE(stop_panel_shown());
+    // A table stopped in the middle of its first move: Run index waits for
+    // that move's bell.
+    EXPECT_EQ(ui::dimmed(ctl::run_index), c.indexing);
     EXPECT_EQ(headless::panel_visible(Panel::stepper), !c.panel_hidden);
     EXPECT_EQ(ui::dimmed(ctl::stepper_button), c.motor_buttons_dimmed);
     EXPECT_EQ(ui::dimmed(ctl::dc_button), c.motor_buttons_dimmed);
@@ -264,6 +266,7 @@ TEST_P(OffTest, SendsOffButNeverStopAndEndsStopped)
     headless::inject(headless::now() + 0.01, "\x07");
     headless::advance(1.0);
     EXPECT_EQ(sent_since(before), Lines{"off"});
+    EXPECT_TRUE(stop_panel_shown());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -111,13 +111,17 @@ TEST_F(SequencerTest, StartLocksTheTableAndStopUnlocksIt)
     for (Bar b : {Bar::main, Bar::stepper, Bar::dc})
         EXPECT_FALSE(headless::bar_dimmed(b));
     for (const auto &c : locked) {
-        // The last wait stays locked while the table does not loop.
-        bool expected = c == ctl::wait_inputs[11];
+        // The last wait stays locked while the table does not loop; Run index
+        // until the move that was under way has rung.
+        bool expected = c == ctl::wait_inputs[11] || c == ctl::run_index;
         EXPECT_EQ(ui::dimmed(c), expected) << "stopped: " << c.name;
     }
     EXPECT_TRUE(ui::dimmed(ctl::stop));
     EXPECT_TRUE(ui::dimmed(ctl::stop_index));
-    EXPECT_EQ(headless::focus(), ctl::run_index);
+    EXPECT_EQ(headless::focus(), ctl::step_inputs[0]);
+
+    bell();
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
 }
 
 TEST_F(SequencerTest, LoopedTableWrapsAndStopsMidMoveWithoutALine)
@@ -329,6 +333,96 @@ TEST_F(SequencerTest, LostBellStillStopsAndReinitialises)
     EXPECT_EQ(moves(), expected);
     EXPECT_FALSE(running());
     EXPECT_EQ(all_data_needed, 0);
+}
+
+// ---- a table stopped in the middle of a move ---------------------------------
+// The board goes on with that move and rings at its end; until then Run index
+// stays dimmed, so that bell cannot count as the end of a new run's first move.
+
+const char *const stopped_move_text = "Run index waits for the stopped move to end";
+
+// Presses a button as the toolkit lets a user: not while it is dimmed.
+bool press(const Ctrl &c) { return !ui::dimmed(c) && headless::fire(c); }
+
+// When the board received the last line with this text.
+double received_at(const std::string &text)
+{
+    double at = -1.0;
+    for (const auto &line : headless::lines())
+        if (line.text == text)
+            at = line.time;
+    return at;
+}
+
+TEST_F(SequencerTest, RunAgainAtOnceAfterAStopSendsNoRowEarly)
+{
+    set_row(1, 200, 50);
+    set_row(2, 400, 50);
+    // each move rings 1.5 s after its move line
+    headless::board().bell_delay = 1.5;
+    ASSERT_TRUE(press(ctl::run_index));
+    const double stopped_move_at = received_at("m 200");
+    headless::advance(0.5);
+    ASSERT_TRUE(press(ctl::stop_index));
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(ui::dimmed(ctl::run_index));
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), stopped_move_text);
+    EXPECT_EQ(headless::focus(), ctl::step_inputs[0]);
+
+    // The user presses Run index again and again until it takes: that is
+    // once the stopped move has rung.
+    clear_sent();
+    for (int tries = 0; !press(ctl::run_index) && tries < 100; ++tries)
+        headless::advance(0.05);
+    ASSERT_TRUE(running());
+    EXPECT_EQ(moves(), (Lines{"w 50", "m 200"}));
+    const double first_move_at = received_at("m 200");
+    EXPECT_GE(first_move_at, stopped_move_at + 1.5);
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), "");
+
+    // the next row goes out on this run's own first bell
+    headless::advance(3.0);
+    ASSERT_EQ(moves(), (Lines{"w 50", "m 200", "m 400"}));
+    EXPECT_GE(received_at("m 400"), first_move_at + 1.5);
+}
+
+TEST_F(SequencerTest, WithoutTheStoppedMovesBellRunIndexWaitsForItsTimeAndAMargin)
+{
+    set_row(1, 200, 50);
+    ASSERT_TRUE(press(ctl::run_index));
+    const double sent_at = headless::now();
+    ASSERT_TRUE(press(ctl::stop_index));
+    ASSERT_TRUE(ui::dimmed(ctl::run_index));
+    EXPECT_TRUE(ui::timer_enabled(ctl::move_end_timer));
+
+    // Rates 250 and 300 never reach 1000 steps/s in 200 steps: the ramps meet
+    // at 233.5 steps/s after 1.713 s; with the 50 ms wait 1.763 s, and with
+    // the margin (1 s and a tenth) 2.939 s after the move line.
+    headless::advance(sent_at + 2.85 - headless::now());
+    headless::tick(ctl::move_end_timer);
+    EXPECT_TRUE(ui::dimmed(ctl::run_index));
+    headless::advance(0.15);
+    headless::tick(ctl::move_end_timer);
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), "");
+    EXPECT_FALSE(ui::timer_enabled(ctl::move_end_timer));
+
+    // a bell that comes after all moves nothing
+    clear_sent();
+    bell();
+    EXPECT_TRUE(moves().empty());
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
+}
+
+TEST_F(SequencerTest, ATableThatEndedOnItsLastBellCanRunAgainAtOnce)
+{
+    set_row(1, 200, 50);
+    ASSERT_TRUE(press(ctl::run_index));
+    bell();
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), "");
+    EXPECT_EQ(headless::focus(), ctl::run_index);
 }
 
 TEST_F(SequencerTest, CallbacksIgnoreEventsOtherThanCommit)
