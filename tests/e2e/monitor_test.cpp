@@ -109,6 +109,15 @@ TEST_F(LineMonitor, FloodFillsTheRingButDoesNotFreezeTheWindow)
                   EXPECT_EQ(monitor::row_count(), monitor::capacity);
                   EXPECT_LE(rows_model()->rowCount(), int(monitor::capacity));
               })
+        // Nothing reads the flood: the port's queue is full and the window
+        // counts what it dropped.
+        .wait_for("the count line shows the drop",
+                  [] {
+                      const std::string line = ui::get_text(ctl::monitor_status);
+                      return line.rfind("100000 rows, ", 0) == 0 &&
+                             line.find(" bytes dropped while the input queue was full") !=
+                                 std::string::npos;
+                  })
         .click(ctl::monitor_pause)
         .click(ctl::monitor_only_failures)
         .click(ctl::monitor_clear)
