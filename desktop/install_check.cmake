@@ -14,7 +14,8 @@ foreach(program lib/gyrovan/gyrovan lib/gyrovan/gyrovan-board bin/gyrovan bin/gy
     message(FATAL_ERROR "${program} is missing or not executable")
   endif()
 endforeach()
-foreach(file lib/gyrovan/Gyrovan.uir lib/gyrovan/Default_Gyrovan.ini share/applications/gyrovan.desktop
+foreach(file lib/gyrovan/Gyrovan.uir lib/gyrovan/Default_Gyrovan.ini lib/gyrovan/Gyrovan.html
+             share/applications/gyrovan.desktop
              share/icons/hicolor/scalable/apps/gyrovan.svg)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "${file} is missing")

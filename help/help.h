@@ -1,4 +1,4 @@
-// Documents, help file and the web link.
+// Documents, help file, the user guide and the web link.
 #pragma once
 
 #include "platform/ui.h"
@@ -13,6 +13,9 @@ void devices();
 int show_document(Event event);
 void show_document_2();
 int close_documentation(Event event);
+// the main panel's underlined link line: opens the documentation panel
+int link_hotspot(Event event);
+int close_user_guide(Event event);
 int help_beginning(Event event);
 int help_speed_and_index(Event event);
 int help_dc_running(Event event);

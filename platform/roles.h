@@ -17,6 +17,7 @@ enum class Panel {
     documentation,
     download,
     line_monitor,
+    user_guide,
     count
 };
 
@@ -39,7 +40,8 @@ enum class Kind {
     timer,    // QWidget placeholder that carries a timer's interval/enabled
     timeline, // QWidget placeholder that holds the move table's timeline
     area,     // any widget used only for its geometry (link hot spot)
-    table     // QTableView over rows the program keeps (ui::set_table_source)
+    table,    // QTableView over rows the program keeps (ui::set_table_source)
+    page      // QTextBrowser showing a local HTML file (its text: the file's full path)
 };
 
 struct Ctrl {
@@ -84,7 +86,8 @@ inline constexpr Ctrl main_status{Panel::main, "status_text", Kind::text};
 inline constexpr Ctrl main_echo{Panel::main, "command_echo", Kind::text};
 inline constexpr Ctrl revision_display{Panel::main, "revision_display", Kind::text};
 inline constexpr Ctrl main_version{Panel::main, "version_text", Kind::text};
-inline constexpr Ctrl link_hotspot{Panel::main, "link_hotspot", Kind::area};
+// the underlined link line: a click opens the documentation panel
+inline constexpr Ctrl link_hotspot{Panel::main, "link_hotspot", Kind::button};
 inline constexpr Ctrl exit_all{Panel::main, "exit_all", Kind::button};
 inline constexpr Ctrl fw_upgrade{Panel::main, "fw_upgrade", Kind::button};
 inline constexpr Ctrl load_default_settings{Panel::main, "load_default_settings", Kind::button};
@@ -281,6 +284,11 @@ inline constexpr Ctrl show_document{Panel::documentation, "show_document", Kind:
 inline constexpr Ctrl close_documentation{Panel::documentation, "close_documentation",
                                           Kind::button};
 
+// user guide panel: the program's own view of its user guide
+inline constexpr Ctrl guide_note{Panel::user_guide, "guide_note", Kind::text};
+inline constexpr Ctrl guide_page{Panel::user_guide, "guide_page", Kind::page};
+inline constexpr Ctrl close_user_guide{Panel::user_guide, "close_user_guide", Kind::button};
+
 // download panel
 inline constexpr Ctrl progress_bar{Panel::download, "progress_bar", Kind::progress};
 inline constexpr Ctrl firmware_description{Panel::download, "firmware_description", Kind::text};
@@ -340,7 +348,8 @@ inline constexpr auto all_controls = roles_detail::join(
                show_document, close_documentation, progress_bar, firmware_description,
                abort_download},
     std::array{monitor_rows, monitor_hide_adc, monitor_only_failures, monitor_pause, monitor_clear,
-               monitor_copy, monitor_save, monitor_close, monitor_status, monitor_timer});
+               monitor_copy, monitor_save, monitor_close, monitor_status, monitor_timer},
+    std::array{guide_note, guide_page, close_user_guide});
 } // namespace ctl
 
 namespace item {

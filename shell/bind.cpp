@@ -49,5 +49,6 @@ void shell_bind()
     ui::bind_close(Panel::link_failed, ctl::close_com_failed);
     ui::bind_close(Panel::direct_command, ctl::close_direct_command);
     ui::bind_close(Panel::documentation, ctl::close_documentation);
+    ui::bind_close(Panel::user_guide, ctl::close_user_guide);
     ui::bind_close(Panel::download, ctl::abort_download);
 }

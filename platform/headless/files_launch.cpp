@@ -1,4 +1,5 @@
 // Headless program directory (a fresh temporary one per test) and recorded launches.
+#include "platform/dispatch.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
@@ -75,6 +76,18 @@ void use_program_dir(const std::string &inside)
 
 const std::vector<Launch> &launches() { return started; }
 void fail_launches(bool fail) { launches_fail = fail; }
+
+bool end_launch(std::size_t index, int status)
+{
+    if (index >= started.size() || !started[index].failed)
+        return false;
+    if (status != 0) {
+        // copied: the callback may start another program
+        const launch::Failed failed = started[index].failed;
+        dispatch::run_or_hold([failed, status] { failed(status); });
+    }
+    return true;
+}
 } // namespace headless
 
 namespace files {
@@ -96,7 +109,14 @@ bool program_dir_writable()
 namespace launch {
 bool start(const std::string &program, const std::vector<std::string> &args)
 {
-    started.push_back({program, args});
+    started.push_back({program, args, {}});
+    return !launches_fail;
+}
+
+bool start_watched(const std::string &program, const std::vector<std::string> &args, Failed failed)
+{
+    // a program that could not start is not watched
+    started.push_back({program, args, launches_fail ? launch::Failed{} : std::move(failed)});
     return !launches_fail;
 }
 } // namespace launch

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/charts.h"
+#include "platform/launch.h"
 #include "platform/popup.h"
 #include "platform/ports.h"
 #include "platform/roles.h"
@@ -215,9 +216,14 @@ void on_ports_dialog(std::function<void()> script);
 struct Launch {
     std::string program;
     std::vector<std::string> args;
+    launch::Failed failed; // set for a watched start
 };
 const std::vector<Launch> &launches();
+// Starts fail (the program cannot be started) until reset.
 void fail_launches(bool fail);
+// The watched program of launches()[index] ends with `status`; a failure runs
+// its callback (as a callback of its own). False if that start was not watched.
+bool end_launch(std::size_t index, int status);
 
 // ---- files ----------------------------------------------------------------
 // The program directory of this test (a fresh temporary directory).

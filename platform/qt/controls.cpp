@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <climits>
@@ -71,6 +73,8 @@ void set_text_of(QWidget *w, const QString &text)
         edit->setText(text);
     else if (auto *button = qobject_cast<QAbstractButton *>(w))
         button->setText(text);
+    else if (auto *page = qobject_cast<QTextBrowser *>(w))
+        page->setSource(QUrl::fromLocalFile(text));
 }
 
 QString text_of(QWidget *w)
@@ -85,6 +89,8 @@ QString text_of(QWidget *w)
         return spin->text();
     if (auto *combo = qobject_cast<QComboBox *>(w))
         return combo->currentText();
+    if (auto *page = qobject_cast<QTextBrowser *>(w))
+        return page->source().toLocalFile();
     return {};
 }
 

@@ -29,7 +29,7 @@
 namespace {
 constexpr std::array<const char *, std::size_t(Panel::count)> panel_forms{
     "main",           "stepper",       "dc",       "about",        "link_failed",
-    "direct_command", "documentation", "download", "line_monitor",
+    "direct_command", "documentation", "download", "line_monitor", "user_guide",
 };
 constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
 
@@ -86,6 +86,8 @@ const char *class_for(Kind k)
         return "QWidget";
     case Kind::table:
         return "QTableView";
+    case Kind::page:
+        return "QTextBrowser";
     }
     return "QWidget";
 }

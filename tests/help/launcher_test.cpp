@@ -26,26 +26,50 @@ void create(const std::string &full_path) { std::ofstream(full_path) << "x"; }
 
 class Launcher : public GyrovanTest {
   protected:
-    // Only what the viewer was asked to open counts here.
+    // Only what the viewer was asked to open counts here; it is watched, so
+    // a viewer that fails can be answered.
     static void expect_opened(const std::string &full_path)
     {
         ASSERT_EQ(headless::launches().size(), 1U);
         EXPECT_EQ(headless::launches()[0].program, "xdg-open");
         EXPECT_EQ(headless::launches()[0].args, std::vector<std::string>{full_path});
+        EXPECT_TRUE(headless::launches()[0].failed);
         EXPECT_TRUE(headless::popups().empty());
         EXPECT_STREQ(path, full_path.c_str());
     }
 
-    static void expect_missing(const std::string &name)
+    // The text stays the one users know; the detail says where it was looked for.
+    static void expect_missing(const std::string &name,
+                               const std::string &detail = "Looked for it in " +
+                                                           headless::program_dir())
     {
         EXPECT_TRUE(headless::launches().empty());
         ASSERT_EQ(headless::popups().size(), 1U);
         EXPECT_EQ(headless::popups()[0].kind, headless::Popup::message);
         EXPECT_EQ(headless::popups()[0].title, name);
         EXPECT_EQ(headless::popups()[0].text, missing_text);
+        EXPECT_EQ(headless::popups()[0].detail, detail);
         EXPECT_STREQ(path, in_program_dir(name).c_str());
         // looking for it must not have created it
         EXPECT_FALSE(std::filesystem::exists(in_program_dir(name)));
+    }
+
+    static void expect_no_viewer_message(const std::string &detail)
+    {
+        ASSERT_EQ(headless::popups().size(), 1U);
+        EXPECT_EQ(headless::popups()[0].title, "Error");
+        EXPECT_EQ(headless::popups()[0].text, "Cannot find file viewer.  Pls install viewer");
+        EXPECT_EQ(headless::popups()[0].detail, detail);
+        EXPECT_FALSE(headless::panel_visible(Panel::user_guide));
+    }
+
+    // The program's own window shows the guide, saying why.
+    static void expect_guide_shown_here(const std::string &why)
+    {
+        EXPECT_TRUE(headless::popups().empty());
+        EXPECT_TRUE(headless::panel_visible(Panel::user_guide));
+        EXPECT_EQ(ui::get_text(ctl::guide_page), in_program_dir("Gyrovan.html"));
+        EXPECT_EQ(ui::get_text(ctl::guide_note), why + ", so the user guide is shown here.");
     }
 };
 
@@ -92,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Launcher, SelectorOutOfRangeDoesNothing)
 {
     std::strcpy(path, "untouched");
-    for (int value : {-1, 6, 100}) {
+    for (int value : {-1, 7, 100}) {
         headless::control(ctl::document_selector).value = value;
         ASSERT_TRUE(headless::fire(ctl::show_document));
         EXPECT_EQ(document, value);
@@ -109,17 +133,27 @@ void PrintTo(const HelpCase &h, std::ostream *os) { *os << h.control.name; }
 
 class LauncherHelp : public Launcher, public ::testing::WithParamInterface<HelpCase> {};
 
-TEST_P(LauncherHelp, OpensTheHelpFile)
+TEST_P(LauncherHelp, OpensTheHelpFileBeforeTheUserGuide)
 {
     create(in_program_dir("Gyrovan.chm"));
+    create(in_program_dir("Gyrovan.html"));
     ASSERT_TRUE(headless::fire(GetParam().control));
     expect_opened(in_program_dir("Gyrovan.chm"));
 }
 
-TEST_P(LauncherHelp, MissingHelpFileShowsItsName)
+TEST_P(LauncherHelp, WithoutTheHelpFileOpensTheUserGuide)
+{
+    create(in_program_dir("Gyrovan.html"));
+    ASSERT_TRUE(headless::fire(GetParam().control));
+    expect_opened(in_program_dir("Gyrovan.html"));
+}
+
+TEST_P(LauncherHelp, WithNeitherFileShowsTheHelpFilesNameAndWhereItLooked)
 {
     ASSERT_TRUE(headless::fire(GetParam().control));
-    expect_missing("Gyrovan.chm");
+    expect_missing("Gyrovan.chm", "Looked for it, and for the user guide Gyrovan.html, in " +
+                                      headless::program_dir());
+    EXPECT_FALSE(std::filesystem::exists(in_program_dir("Gyrovan.html")));
 }
 
 TEST_P(LauncherHelp, IgnoresEventsOtherThanCommit)
@@ -148,17 +182,86 @@ TEST_F(Launcher, PathWithBlanksAndQuotesIsPassedWhole)
     expect_opened(in_program_dir(name));
 }
 
-TEST_F(Launcher, ViewerThatCannotStartShowsTheViewerMessage)
+TEST_F(Launcher, ViewerThatCannotStartOrFailsShowsTheViewerMessage)
 {
     create(in_program_dir("KT502.pdf"));
     headless::fail_launches(true);
-
     launch_file("KT502.pdf");
-
     ASSERT_EQ(headless::launches().size(), 1U);
-    ASSERT_EQ(headless::popups().size(), 1U);
-    EXPECT_EQ(headless::popups()[0].title, "Error");
-    EXPECT_EQ(headless::popups()[0].text, "Cannot find file viewer.  Pls install viewer");
+    expect_no_viewer_message("xdg-open cannot be started");
+
+    // started, then ended with "no program for this type" (or any failure)
+    headless::clear_popups();
+    headless::fail_launches(false);
+    launch_file("KT502.pdf");
+    ASSERT_TRUE(headless::end_launch(1, 3));
+    expect_no_viewer_message("xdg-open could not open " + in_program_dir("KT502.pdf") +
+                             " (status 3)");
+}
+
+TEST_F(Launcher, AViewerThatSucceedsIsNotAnswered)
+{
+    create(in_program_dir("Gyrovan.html"));
+    ASSERT_TRUE(headless::fire(ctl::help_beginning));
+    ASSERT_TRUE(headless::end_launch(0, 0));
+    EXPECT_TRUE(headless::popups().empty());
+    EXPECT_FALSE(headless::panel_visible(Panel::user_guide));
+}
+
+// Where no viewer opens the help, the guide still opens: in the program.
+TEST_F(Launcher, TheUserGuideFallsBackToTheProgramsOwnWindow)
+{
+    const std::string guide = in_program_dir("Gyrovan.html");
+    const std::string help = in_program_dir("Gyrovan.chm");
+    create(guide);
+
+    headless::fail_launches(true);
+    ASSERT_TRUE(headless::fire(ctl::help_beginning));
+    expect_guide_shown_here("xdg-open cannot be started");
+
+    headless::fail_launches(false);
+    ASSERT_TRUE(headless::fire(ctl::close_user_guide));
+    EXPECT_FALSE(headless::panel_visible(Panel::user_guide));
+    ASSERT_TRUE(headless::fire(ctl::help_dc_running));
+    ASSERT_TRUE(headless::end_launch(1, 4));
+    expect_guide_shown_here("xdg-open could not open " + guide + " (status 4)");
+
+    // the board's help file with no viewer for it: our guide instead
+    ASSERT_TRUE(headless::fire(ctl::close_user_guide));
+    create(help);
+    ASSERT_TRUE(headless::fire(ctl::help_speed_and_index));
+    ASSERT_TRUE(headless::end_launch(2, 3));
+    expect_guide_shown_here("xdg-open could not open " + help + " (status 3)");
+
+    // and with no guide either, the viewer message
+    ASSERT_TRUE(headless::fire(ctl::close_user_guide));
+    std::filesystem::remove(guide);
+    ASSERT_TRUE(headless::fire(ctl::help_speed_and_index));
+    ASSERT_TRUE(headless::end_launch(3, 3));
+    expect_no_viewer_message("xdg-open could not open " + help + " (status 3)");
+}
+
+TEST_F(Launcher, TheDocumentSelectorsLastEntryOpensTheUserGuide)
+{
+    headless::control(ctl::document_selector).value = 6;
+    ASSERT_TRUE(headless::fire(ctl::show_document));
+    expect_missing("Gyrovan.html");
+
+    headless::clear_popups();
+    create(in_program_dir("Gyrovan.html"));
+    ASSERT_TRUE(headless::fire(ctl::show_document));
+    EXPECT_EQ(document, 6);
+    expect_opened(in_program_dir("Gyrovan.html"));
+}
+
+// The underlined line looks like a link, so a click on it does what a link would.
+TEST_F(Launcher, TheMainPanelsLinkLineOpensTheDocumentationPanel)
+{
+    headless::fire(ctl::link_hotspot, Event::other);
+    EXPECT_FALSE(headless::panel_visible(Panel::documentation));
+    ASSERT_TRUE(headless::fire(ctl::link_hotspot));
+    EXPECT_TRUE(headless::panel_visible(Panel::documentation));
+    EXPECT_TRUE(headless::launches().empty());
 }
 
 TEST_F(Launcher, WebStartsTheBatchFileAndNeverShowsAMessage)

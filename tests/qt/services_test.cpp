@@ -6,6 +6,7 @@
 #include "platform/popup.h"
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
+#include "tests/support/fake_opener.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -82,6 +83,31 @@ TEST(Launch, StartsWithoutAShellAndReportsWhatCannotStart)
     EXPECT_TRUE(backend::settle([&] { return contents_of(marker) == "a b\"c"; }));
     EXPECT_FALSE(launch::start("/nonexistent/viewer", {"file.pdf"}));
     EXPECT_FALSE(launch::start("", {}));
+}
+
+// The opener is found on PATH, gets the path as one argument, and only a
+// failing end is answered.
+TEST(Launch, AWatchedProgramThatFailsIsAnsweredWithItsStatus)
+{
+    struct Case {
+        int status;
+        int answered; // the status handed to the callback; -1: not called
+    };
+    for (const Case &c : {Case{0, -1}, Case{3, 3}, Case{4, 4}}) {
+        FakeOpener opener(c.status);
+        ASSERT_TRUE(opener.ready());
+        int answered = -1;
+        ASSERT_TRUE(launch::start_watched("xdg-open", {"/tmp/my docs/it's \"a\" & b.html"},
+                                          [&](int status) { answered = status; }));
+        EXPECT_TRUE(backend::settle([&] {
+            return opener.gone() && (c.answered < 0 || answered >= 0);
+        })) << "status "
+            << c.status;
+        EXPECT_EQ(opener.args(), std::vector<std::string>{"/tmp/my docs/it's \"a\" & b.html"});
+        EXPECT_EQ(answered, c.answered) << "status " << c.status;
+    }
+    EXPECT_FALSE(launch::start_watched("/nonexistent/viewer", {"x.pdf"}, [](int) {}));
+    EXPECT_FALSE(launch::start_watched("", {}, [](int) {}));
 }
 
 TEST(Popups, MessageAndQuestionShowTheirTextsAndAnswer)

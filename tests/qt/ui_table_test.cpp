@@ -46,7 +46,7 @@ QString qs(std::string_view s)
 }
 
 // Resource file and top-level object name, by Panel and by Bar.
-constexpr std::array<std::pair<const char *, const char *>, 9> panel_forms{{
+constexpr std::array<std::pair<const char *, const char *>, 10> panel_forms{{
     {"main", "main_panel"},
     {"stepper", "stepper_panel"},
     {"dc", "dc_panel"},
@@ -56,6 +56,7 @@ constexpr std::array<std::pair<const char *, const char *>, 9> panel_forms{{
     {"documentation", "documentation_panel"},
     {"download", "download_panel"},
     {"line_monitor", "line_monitor_panel"},
+    {"user_guide", "user_guide_panel"},
 }};
 constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
 
@@ -86,6 +87,8 @@ const char *class_of(Kind k)
         return "QWidget";
     case Kind::table:
         return "QTableView";
+    case Kind::page:
+        return "QTextBrowser";
     }
     return "?";
 }
@@ -207,7 +210,7 @@ class Forms : public ::testing::Test {
     }
 
     static inline bool registered = false;
-    static inline std::array<QWidget *, 9> panels{};
+    static inline std::array<QWidget *, 10> panels{};
     static inline std::array<QMainWindow *, 3> bars{};
 };
 
@@ -340,15 +343,16 @@ TEST_F(Forms, EveryWidgetIsDescribedByItsName)
 // (the bar's menus share the window's shortcuts), and within each menu.
 TEST_F(Forms, NoMnemonicIsUsedTwiceInAWindow)
 {
-    const std::array<std::pair<Panel, int>, 9> windows{{{Panel::main, 0},
-                                                        {Panel::stepper, 1},
-                                                        {Panel::dc, 2},
-                                                        {Panel::about, -1},
-                                                        {Panel::link_failed, -1},
-                                                        {Panel::direct_command, -1},
-                                                        {Panel::documentation, -1},
-                                                        {Panel::download, -1},
-                                                        {Panel::line_monitor, -1}}};
+    const std::array<std::pair<Panel, int>, 10> windows{{{Panel::main, 0},
+                                                         {Panel::stepper, 1},
+                                                         {Panel::dc, 2},
+                                                         {Panel::about, -1},
+                                                         {Panel::link_failed, -1},
+                                                         {Panel::direct_command, -1},
+                                                         {Panel::documentation, -1},
+                                                         {Panel::download, -1},
+                                                         {Panel::line_monitor, -1},
+                                                         {Panel::user_guide, -1}}};
     for (const auto &[p, bar] : windows) {
         QMap<QChar, QStringList> users;
         auto note = [&](const QString &text, const QString &who) {
@@ -451,10 +455,11 @@ TEST_F(Forms, ChoicesAndRangesMeanWhatTheProgramReads)
     for (const Ctrl &c : {ctl::direction_selection, ctl::dir_dc1, ctl::dir_dc2})
         EXPECT_EQ(items_of(as<QComboBox>(c)), QStringList({"Reverse", "Forward"})) << where(c);
     // the index picks the file: KD210.pdf, KD210R.pdf, KT501.pdf, KT502.pdf,
-    // AN210eval.pdf, AN502eval.pdf
+    // AN210eval.pdf, AN502eval.pdf, then the user guide Gyrovan.html
     EXPECT_EQ(items_of(as<QComboBox>(ctl::document_selector)),
               QStringList({"KD210 data sheet", "KD210R data sheet", "KT501 data sheet",
-                           "KT502 data sheet", "AN210 evaluation note", "AN502 evaluation note"}));
+                           "KT502 data sheet", "AN210 evaluation note", "AN502 evaluation note",
+                           "Gyrovan user guide"}));
 
     struct Range {
         Ctrl ctrl;

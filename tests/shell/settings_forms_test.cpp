@@ -218,6 +218,29 @@ TEST_F(FormsTest, TheDefaultLoadWithoutItsFileSaysWhereItLooked)
     EXPECT_EQ(popup_kinds(), Kinds{confirm});
 }
 
+// A shipped defaults file that someone broke is refused with the reason and
+// left as it is; the panels keep what they showed.
+TEST_F(FormsTest, ARefusedDefaultFileSaysWhyAndChangesNothing)
+{
+    std::string junk = file_text({{1, 2222}});
+    junk.replace(junk.find("73\r\n"), 2, "seventy-three");
+    write_file("Default_Gyrovan.ini", junk);
+    ui::set_int(ctl::running_speed, 99);
+
+    ASSERT_TRUE(headless::fire(ctl::load_default_settings));
+
+    ASSERT_EQ(popup_kinds(), (Kinds{confirm, headless::Popup::message}));
+    EXPECT_EQ(headless::popups()[1].title, "Warning");
+    EXPECT_EQ(headless::popups()[1].text,
+              "Default_Gyrovan.ini was not loaded: line 44: \"seventy-three\" is not a number."
+              "\n\nNothing was changed.\n" +
+                  files::full_path("Default_Gyrovan.ini"));
+    EXPECT_EQ(speed, 0);
+    EXPECT_EQ(ui::get_int(ctl::running_speed), 99);
+    EXPECT_EQ(read_file("Default_Gyrovan.ini"), junk);
+    EXPECT_TRUE(only_log_in_program_dir());
+}
+
 struct StartAndExit : BareTest {
     void write_settings(const std::string &text)
     {

@@ -20,7 +20,7 @@ using Strings = std::vector<std::string>;
 
 const std::vector<Panel> panel_order{
     Panel::stepper,        Panel::about,    Panel::main, Panel::documentation, Panel::link_failed,
-    Panel::direct_command, Panel::download, Panel::dc,   Panel::line_monitor,
+    Panel::direct_command, Panel::download, Panel::dc,   Panel::line_monitor,  Panel::user_guide,
 };
 
 std::string file_text(const std::string &name)
