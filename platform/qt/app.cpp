@@ -40,6 +40,8 @@ void on_signal(int)
     errno = saved;
 }
 
+void ignore_signal(int) {}
+
 // Runs as a callback of its own once the running one has ended. An exit
 // already made (the main window was closed meanwhile) is not made twice.
 void run_signalled_exit()
@@ -87,6 +89,14 @@ void watch_signals()
     // SIGHUP: the terminal the program was started from went away.
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         sigaction(sig, &action, nullptr);
+    // Stderr into a pipe nobody reads any more (a pager the closed terminal
+    // took along): the write fails instead of ending the program before its
+    // save. A handler, not SIG_IGN, so that launched programs get the default.
+    struct sigaction quiet = {};
+    quiet.sa_handler = ignore_signal;
+    sigemptyset(&quiet.sa_mask);
+    quiet.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &quiet, nullptr);
 }
 } // namespace
 

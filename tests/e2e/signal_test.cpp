@@ -15,6 +15,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 using e2e::lines_of;
@@ -117,10 +118,17 @@ TEST_F(Signals, ALoopedTableInABellStormEndsOnSigintAndASecondSignalChangesNothi
     expect_saved({{0, 1500}, {13, 200}, {14, 400}, {25, 50}, {26, 50}, {37, 1}});
 }
 
-// SIGTERM in the middle of a download: the transfer stops as Abort stops it,
-// then the exit runs.
-TEST_F(Signals, ADownloadIsAbortedOnSigtermAndTheProgramEnds)
+// The terminal closes in the middle of a download: SIGHUP, and stderr (where
+// the outcome popup now goes) leads into a pipe nobody reads. The transfer
+// stops as Abort stops it, then the exit runs.
+TEST_F(Signals, ADownloadIsAbortedOnSighupAndTheProgramEnds)
 {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    close(pipe_ends[0]);
+    const int kept_stderr = dup(STDERR_FILENO);
+    auto stderr_nowhere = [&pipe_ends] { dup2(pipe_ends[1], STDERR_FILENO); };
+
     e2e::write_file(program_file("Gyrovan.ini"), e2e::settings_text(e2e::stored_setup));
     // About 30 s at 9600 baud: far longer than the test waits.
     e2e::write_file(program_file("stepper.s19"), e2e::srecord_image(28 * 1024));
@@ -132,8 +140,14 @@ TEST_F(Signals, ADownloadIsAbortedOnSigtermAndTheProgramEnds)
         .answer("KR4 Firmware Upgrade", "OK to Proceed?", QMessageBox::Yes)
         .step_any_time(
             "twenty image lines sent", [log] { return lines_of(log).size() >= 22; },
-            raise(SIGTERM));
+            [this, stderr_nowhere] {
+                stderr_nowhere();
+                raise(SIGHUP)();
+            });
     EXPECT_EQ(run_to_end(s), 0);
+    dup2(kept_stderr, STDERR_FILENO);
+    close(kept_stderr);
+    close(pipe_ends[1]);
 
     const std::string firmware_log = e2e::read_file(program_file("firmware.log"));
     EXPECT_NE(firmware_log.find("-- download aborted after "), std::string::npos);
@@ -186,7 +200,7 @@ TEST_P(SignalsAtAPopup, ClosesItAsItsNoWouldAndEnds)
 INSTANTIATE_TEST_SUITE_P(
     Popups, SignalsAtAPopup,
     ::testing::Values(
-        OpenPopup{"firmware_question_sighup", SIGHUP, "KR4 Firmware Upgrade", "OK to Proceed?",
+        OpenPopup{"firmware_question_sigint", SIGINT, "KR4 Firmware Upgrade", "OK to Proceed?",
                   [](e2e::Script &s) { s.choose(item::firmware_up_menu(Bar::stepper)); }},
         OpenPopup{"file_chooser_sigterm", SIGTERM, "Load settings", "",
                   [](e2e::Script &s) { s.choose(item::load(Bar::stepper)); }}),
