@@ -53,7 +53,17 @@ int main(int argc, char **argv)
     if (::openpty(&board, &device, name, nullptr, nullptr) != 0)
         return 1;
     ::close(device);
-    ::setenv("GYROVAN_COM1", name, 1);
+    // COM1 is a link to the terminal, removed with it: on a busy machine
+    // another program may get a new terminal of the same number meanwhile,
+    // which would look like the adapter coming back.
+    char dir_template[] = "/tmp/bench_unplug.XXXXXX";
+    const char *dir = ::mkdtemp(dir_template);
+    if (dir == nullptr)
+        return 1;
+    const std::string link = std::string(dir) + "/port";
+    if (::symlink(name, link.c_str()) != 0)
+        return 1;
+    ::setenv("GYROVAN_COM1", link.c_str(), 1);
     serial::watch_devices(changed);
     serial::open(port);
     if (!serial::is_open(port)) {
@@ -62,6 +72,7 @@ int main(int argc, char **argv)
     }
 
     const double pulled = seconds();
+    ::unlink(link.c_str());
     ::close(board);
     while (noticed_at < 0 && seconds() - pulled < 5)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -77,7 +88,6 @@ int main(int argc, char **argv)
     std::printf("unplug_notice_ms %.1f\n", (noticed_at - pulled) * 1000);
     std::printf("unplug_wait_cpu_ms %.0f\n", cpu_used * 1000);
     std::printf("unplug_wait_cpu_percent %.3f\n", cpu_used * 100 / wait_seconds);
-    // Another program's terminal may take the freed pty number meanwhile,
-    // which reads as the device back: either way the hang-up was seen.
-    return serial::device(port) != serial::Device::present ? 0 : 1;
+    ::rmdir(dir);
+    return serial::device(port) == serial::Device::lost ? 0 : 1;
 }
