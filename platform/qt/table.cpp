@@ -21,12 +21,12 @@ constexpr int poll_ms = 100;
 
 class RowsModel : public QAbstractTableModel {
   public:
-    RowsModel(QTableView *view) : QAbstractTableModel(view), view_(view)
+    RowsModel(QTableView *view) : QAbstractTableModel(view), view_(view), timer_(new QTimer(this))
     {
-        auto *timer = new QTimer(this);
-        timer->setInterval(poll_ms);
-        QObject::connect(timer, &QTimer::timeout, this, [this] { refresh(); });
-        timer->start();
+        timer_->setInterval(poll_ms);
+        QObject::connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
+        // Polled only while on screen: a hidden list must not wake an idle program.
+        view_->installEventFilter(this);
     }
 
     void set_source(const TableSource *source)
@@ -103,6 +103,18 @@ class RowsModel : public QAbstractTableModel {
         return rows;
     }
 
+  protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == view_ && e->type() == QEvent::Show) {
+            timer_->start();
+            refresh();
+        } else if (watched == view_ && e->type() == QEvent::Hide) {
+            timer_->stop();
+        }
+        return false;
+    }
+
   private:
     void take_counts()
     {
@@ -149,6 +161,7 @@ class RowsModel : public QAbstractTableModel {
     }
 
     QTableView *view_;
+    QTimer *timer_;
     const TableSource *source_ = nullptr;
     bool following_ = true;
     std::uint64_t generation_ = 0;
