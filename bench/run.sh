@@ -2,15 +2,17 @@
 # Builds a Release tree (build-bench/ by default) and runs every benchmark:
 # start-up, the stepper parameter batch and a firmware download against the
 # board simulator at 9600 baud, the unplug watch, the line monitor (latency,
-# and floods at 9600 baud and unpaced), and the plot redraws when Google
-# Benchmark is there. Prints the figures and a summary table; nothing is asserted.
+# and floods at 9600 baud and unpaced), SIGTERM to the program's end in five
+# states, and the plot redraws when Google Benchmark is there. Prints the
+# figures and a summary table; nothing is asserted.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
 # JOBS=N limits the build on a shared machine.
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGYROVAN_TESTS=OFF >/dev/null
-targets=(gyrovan gyrovan-board bench_startup bench_link bench_download bench_unplug bench_monitor)
+targets=(gyrovan gyrovan-board bench_startup bench_link bench_download bench_unplug bench_monitor
+    bench_signal)
 if cmake --build "$build" --target help | grep -q '^bench_plots:'; then
     targets+=(bench_plots)
 fi
@@ -93,6 +95,22 @@ start_board --flood --baud 0
 run_in_fresh_dir bench_monitor unpaced | tee -a "$results"
 stop_board
 
+echo "== SIGTERM to the end of the program, 9600 baud, worst of 3"
+for state in idle connecting table download popup; do
+    worst=0
+    for ((i = 0; i < 3; i++)); do
+        if [[ $state == table ]]; then
+            start_board --bell-storm 12 --bell-delay 50
+        else
+            start_board
+        fi
+        ms=$(run_in_fresh_dir bench_signal "$state" | awk '{ print $2 }')
+        stop_board
+        ((ms > worst)) && worst=$ms
+    done
+    echo "signal_exit_${state}_ms $worst" | tee -a "$results"
+done
+
 if [[ -x $bin/bench_plots ]]; then
     echo "== profile plots"
     run_in_fresh_dir bench_plots
@@ -124,3 +142,6 @@ printf '%-44s %14s  %s\n' "monitor paints, 9600-baud flood" "$(value line_rate_p
 printf '%-44s %14s  %s\n' "monitor paints, unpaced flood" "$(value unpaced_paints_per_s) per s" "longest stall $(value unpaced_longest_stall_ms) ms; CPU $(value unpaced_cpu_percent) %"
 printf '%-44s %14s  %s\n' "memory, full ring over idle" "$(value unpaced_ring_above_idle_mb) MB" "idle $(value unpaced_idle_rss_mb) MB; full in $(value unpaced_ring_full_s) s"
 printf '%-44s %14s  %s\n' "memory growth, 20 s more unpaced flood" "$(value unpaced_growth_in_20s_mb) MB" "$(value unpaced_rows_gone) rows through the ring"
+printf '%-44s %14s  %s\n' "SIGTERM to end: idle / connecting" "$(value signal_exit_idle_ms) / $(value signal_exit_connecting_ms) ms" "worst of 3; target 2000 ms"
+printf '%-44s %14s  %s\n' "SIGTERM to end: table in a bell storm" "$(value signal_exit_table_ms) ms" "12 bells a move"
+printf '%-44s %14s  %s\n' "SIGTERM to end: download / open popup" "$(value signal_exit_download_ms) / $(value signal_exit_popup_ms) ms" "\"off\" unanswered by the loader"
