@@ -32,8 +32,9 @@ std::int32_t ignore_KR4_connection;
 namespace {
 constexpr std::uint8_t carriage_return = 13;
 constexpr double ack_wait_pause = 0.1;
-constexpr std::uint32_t connected_color = 0xFF0000;
-constexpr std::uint32_t not_connected_color = 0x000000;
+
+// Set while the program sends a line of its own accord (the sampling tick).
+bool unasked_line = false;
 
 std::string log_failure;
 
@@ -79,18 +80,6 @@ void set_command(const char *word)
 {
     std::snprintf(command, sizeof command, "%s", word ? word : "");
 }
-
-void show_link(int led, const char *status, std::uint32_t color, bool highlight)
-{
-    ui::set_int(ctl::connected_led, led);
-    for (const auto &c : ctl::status_texts)
-        ui::set_text(c, status);
-    for (const auto &c : ctl::status_texts)
-        ui::set_text_color(c, color);
-    for (const auto &c : ctl::status_texts)
-        ui::set_highlight(c, highlight);
-    show_disconnect_item();
-}
 } // namespace
 
 void tx_cmd(const char *word)
@@ -108,6 +97,13 @@ void tx_cmd_arg(const char *word, std::int32_t value)
     argument_to_string();
     build_full_command();
     tx_command();
+}
+
+void tx_cmd_arg_unasked(const char *word, std::int32_t value)
+{
+    unasked_line = true;
+    tx_cmd_arg(word, value);
+    unasked_line = false;
 }
 
 void build_full_command()
@@ -147,7 +143,7 @@ void tx_command()
             connected_display();
             com_error = 0;
         } else {
-            failure_display();
+            line_failure_display(answer, unasked_line);
             com_error = 1;
             all_data_needed = 1;
         }
@@ -163,34 +159,6 @@ void open_port(double timeout_seconds)
     serial::open(com_port);
     serial::set_timeout(com_port, timeout_seconds);
     monitor::connection_started(timeout_seconds);
+    connection_attempt_started();
     show_disconnect_item();
-}
-
-void show_disconnect_item()
-{
-    const bool held = serial::is_open(com_port) || ui::get_int(ctl::connected_led) == 1;
-    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
-        ui::set_dimmed(item::disconnect(bar), !held);
-}
-
-void disconnected_display()
-{
-    show_link(0, "KR4 Not Connected", not_connected_color, false);
-    ui::hide_panel(Panel::link_failed);
-}
-
-void connected_display()
-{
-    show_link(1, "KR4 Connected", connected_color, true);
-    ui::hide_panel(Panel::link_failed);
-    // Connected again: there is nothing to reconnect.
-    for (const auto &button : ctl::reconnect_buttons)
-        ui::set_visible(button, false);
-}
-
-void failure_display()
-{
-    show_link(0, "KR4 Not Connected", not_connected_color, false);
-    ui::set_text(ctl::failure_reason, serial::open_failure(com_port));
-    ui::display_panel(Panel::link_failed);
 }

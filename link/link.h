@@ -31,14 +31,26 @@ char decimal_To_ascii(int value);
 
 void tx_cmd(const char *word);
 void tx_cmd_arg(const char *word, std::int32_t value);
+// A line the program sends of its own accord (the sampling tick): when it
+// fails, the link failure panel shows without taking the keyboard focus, and
+// not at all after the user closed it while the link stayed down.
+void tx_cmd_arg_unasked(const char *word, std::int32_t value);
 void build_full_command();
 void tx_command();
 
 // Port opening with the channel's fixed parameters and the caller's time-out.
 void open_port(double timeout_seconds);
 
+// link status indicator
 void connected_display();
 void failure_display();
+// The failure display for a line that got `answer` (negative: nothing) in
+// place of the acknowledge; `unasked` for the program's own lines.
+void line_failure_display(int answer, bool unasked);
+// The user closed the link failure panel.
+void close_link_failure();
+// A connection attempt: a failure from now on shows the panel again.
+void connection_attempt_started();
 // Not connected, by the user's choice: the failure display's texts without
 // the link failure panel.
 void disconnected_display();

@@ -90,6 +90,9 @@ void set_tooltip(const Item &i, std::string_view text);
 
 // Panels.
 void display_panel(Panel p);
+// Shows the panel, if it is not up already, without taking the keyboard focus
+// from the window that has it (for what the program shows of its own accord).
+void display_panel_inactive(Panel p);
 void hide_panel(Panel p);
 bool panel_visible(Panel p);
 Panel active_panel(); // Panel::count when none of ours is active

@@ -21,7 +21,7 @@ int timer(Event event)
     if (firmware_transfer_running())
         return 0;
     ++time2;
-    tx_cmd_arg("adc ", 1);
+    tx_cmd_arg_unasked("adc ", 1);
     // Only at full speed is the sample byte taken off the line; otherwise
     // the next line's input flush discards it.
     if (ignore_KR4_connection == 0 && speed == 10000)

@@ -100,7 +100,7 @@ int about_exit(Event event)
 int close_com_failed(Event event)
 {
     if (event == Event::commit)
-        ui::hide_panel(Panel::link_failed);
+        close_link_failure();
     return 0;
 }
 

@@ -111,7 +111,12 @@ void set_tooltip(const Item &i, std::string_view text)
     item_tooltips[key_of(i)] = std::string(text);
 }
 
-void display_panel(Panel p) { shown.insert(p); }
+void display_panel(Panel p)
+{
+    shown.insert(p);
+    active = p;
+}
+void display_panel_inactive(Panel p) { shown.insert(p); }
 void hide_panel(Panel p) { shown.erase(p); }
 bool panel_visible(Panel p) { return headless::panel_visible(p); }
 Panel active_panel() { return active; }

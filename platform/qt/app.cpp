@@ -123,6 +123,7 @@ bool ui::init()
         });
     });
     qtb::install_event_filter();
+    qtb::install_focus_keeper();
     qtb::apply_cursor();
     watch_signals();
     if (resources_registered)

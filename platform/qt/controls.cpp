@@ -291,7 +291,7 @@ int ui::maximum(const Ctrl &c)
 void ui::set_focus(const Ctrl &c)
 {
     if (qtb::Control *b = loaded(c))
-        b->widget->setFocus(Qt::OtherFocusReason);
+        qtb::set_focus_from_program(b->widget);
 }
 
 void ui::set_tooltip(const Ctrl &c, std::string_view text)

@@ -355,21 +355,37 @@ bool ui::load_bar(Bar b)
     return complete;
 }
 
+namespace {
+// A dialog opens over the panel it was opened from, which owns it.
+void place_dialog(Panel p, QWidget *w)
+{
+    if (is_main_level(p) || w->isVisible())
+        return;
+    QWidget *owner = qtb::opener();
+    if (owner && owner != w && w->parentWidget() != owner)
+        w->setParent(owner, Qt::Dialog);
+    if (owner && owner != w)
+        centre_over(w, owner);
+}
+} // namespace
+
 void ui::display_panel(Panel p)
 {
     if (QWidget *w = qtb::panel(p)) {
-        // A dialog opens over the panel it was opened from, which owns it.
-        if (!is_main_level(p) && !w->isVisible()) {
-            QWidget *owner = qtb::opener();
-            if (owner && owner != w && w->parentWidget() != owner)
-                w->setParent(owner, Qt::Dialog);
-            if (owner && owner != w)
-                centre_over(w, owner);
-        }
+        place_dialog(p, w);
         w->show();
         w->raise();
         w->activateWindow();
     }
+}
+
+void ui::display_panel_inactive(Panel p)
+{
+    QWidget *w = qtb::panel(p);
+    if (!w || w->isVisible())
+        return;
+    place_dialog(p, w);
+    qtb::show_without_focus(w);
 }
 
 void ui::hide_panel(Panel p)

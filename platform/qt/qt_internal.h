@@ -101,6 +101,11 @@ void mark_chosen(QWidget *button, bool chosen);
 // The toolkit itself; without a usable display it ends the process with 255.
 void start_application(int &argc, char **argv);
 void install_event_filter();
+// Number inputs keep a half-typed edit through focus changes nobody chose
+// (focus.cpp); the program's own focus moves and quiet showing go there too.
+void install_focus_keeper();
+void set_focus_from_program(QWidget *w);
+void show_without_focus(QWidget *w);
 // Runs the orderly exit the program handed in (nothing before it did).
 void run_exit();
 bool exit_installed();

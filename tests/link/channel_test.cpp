@@ -97,7 +97,7 @@ TEST_F(Channel, SilentBoardGivesFailureDisplayAndFlags)
     EXPECT_EQ(com_error, 1);
     EXPECT_EQ(all_data_needed, 1);
     expect_failure_display();
-    EXPECT_EQ(ui::get_text(ctl::failure_reason), "");
+    EXPECT_EQ(ui::get_text(ctl::failure_reason), "no answer from the board on headless:COM1");
     // the line itself still went out and was logged
     EXPECT_EQ(headless::wire(), "rv\r");
     EXPECT_EQ(log_records(), Strings{"rv"});
