@@ -81,6 +81,9 @@ int main(int argc, char **argv)
         return 1;
     }
     ui::display_panel(Panel::stepper);
+    // The charts are made as the panel shows; they take their size, as on a
+    // user's screen, once the event loop has laid them out.
+    QCoreApplication::processEvents();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
