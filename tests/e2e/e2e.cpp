@@ -29,6 +29,7 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -434,8 +435,12 @@ pid_t ProgramRun::start_program_process(const std::string &stderr_path)
     if (error)
         return -1;
     const std::string program = program_file("gyrovan");
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("GYROVAN_COM1", board_.link().c_str(), 1);
         const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

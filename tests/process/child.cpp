@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ pid_t start(const std::vector<std::string> &args, std::string &first_line)
     int out[2];
     if (argv.size() < 2 || pipe(out) != 0)
         return -1;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(out[0]);
@@ -25,6 +27,11 @@ pid_t start(const std::vector<std::string> &args, std::string &first_line)
         return -1;
     }
     if (pid == 0) {
+        // A test that dies must not leave its child holding the runner's
+        // output open: the runner would wait for its time-out.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
