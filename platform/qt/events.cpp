@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QSpinBox>
 #include <QWidget>
 #include <QWindow>
@@ -140,8 +141,24 @@ bool return_pressed(Panel p, QKeyEvent *e)
     auto *b = panel ? qobject_cast<QPushButton *>(panel->focusWidget()) : nullptr;
     if (!b || b->autoDefault() || !b->isEnabled() || !b->isVisible())
         return false;
-    // Its click comes like a shortcut's, and waits as one if the program is busy.
-    b->animateClick();
+    b->click();
+    return true;
+}
+
+// A button's Alt letter clicks it at once, as the mouse does. The toolkit's
+// own delayed click would let the next key find the panel as it was before
+// this one acted: Alt+R then Alt+T, typed quickly or queued behind a long
+// exchange, would start the motor and drop the Stop.
+bool shortcut_pressed(QObject *watched, QShortcutEvent *e)
+{
+    auto *b = qobject_cast<QAbstractButton *>(watched);
+    if (!b || e->isAmbiguous() || qtb::panel_of_widget(b->window()) == Panel::count)
+        return false;
+    if (!b->isEnabled())
+        return true;
+    if (b->isCheckable() && (b->focusPolicy() & Qt::ClickFocus))
+        b->setFocus(Qt::ShortcutFocusReason);
+    b->click();
     return true;
 }
 
@@ -184,6 +201,8 @@ class PanelEvents : public QObject {
             if (watched->isWindowType())
                 return key_pressed(static_cast<QWindow *>(watched), static_cast<QKeyEvent *>(e));
             return false;
+        case QEvent::Shortcut:
+            return shortcut_pressed(watched, static_cast<QShortcutEvent *>(e));
         case QEvent::Close:
             if (!watched->isWidgetType() || !close_requested(static_cast<QWidget *>(watched)))
                 return false;

@@ -2,6 +2,7 @@
 // while the board's bells keep the program busy nearly all the time.
 #include "e2e.h"
 
+#include "link/link.h"
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
 
@@ -102,6 +103,63 @@ TEST_F(StopKeys, ShortcutSpaceAndAccessibilityPressStopALoopedTableEveryTime)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "off");
     EXPECT_GE(moves_in(lines), 9u * 6u);
+}
+
+// A hundred presses of Run and Stop by their Alt letters while the first
+// one's re-initialisation batch runs: the keys wait for it, then each acts on
+// the panel the one before left. The board hears "go" and "stop" in turn,
+// whole lines one at a time, and ends stopped.
+TEST_F(StopKeys, AHundredPressesOfRunAndStopDuringABatchEndStopped)
+{
+    e2e::write_file(program_file("Gyrovan.ini"), e2e::settings_text(e2e::stored_setup));
+    ASSERT_TRUE(board_.start({"--baud", "9600"}));
+    const std::string log = board_.log();
+
+    e2e::Script s;
+    s.click(ctl::stepper_button)
+        .click(ctl::connect)
+        .wait_for("connected, stepper panel shown", connected)
+        .step("make the stepper panel the active window", {},
+              [] { qt_app::panel_widget(Panel::stepper)->activateWindow(); })
+        .wait_for("stepper panel active", [] { return stepper_window()->isActive(); })
+        .step("press Run and Stop a hundred times", {},
+              [] {
+                  // the first Run re-initialises the board: reset, revision, batch
+                  all_data_needed = 1;
+                  for (int i = 0; i < 50; ++i) {
+                      QTest::keyClick(stepper_window(), Qt::Key_R, Qt::AltModifier);
+                      QTest::keyClick(stepper_window(), Qt::Key_T, Qt::AltModifier);
+                  }
+              })
+        .wait_for("stopped", [] { return ui::get_text(ctl::run_state) == "STOP"; })
+        .step("look at the stopped panel", {},
+              [] {
+                  // every line was acknowledged
+                  EXPECT_EQ(ui::get_int(ctl::connected_led), 1);
+                  EXPECT_TRUE(qt_app::widget(ctl::run)->isEnabled());
+                  EXPECT_FALSE(qt_app::widget(ctl::stop)->isEnabled());
+              })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    Lines lines = e2e::without_samples(lines_of(log));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "off");
+    // after the batch of the re-initialisation: go, stop, go, stop ...
+    Lines batch = {"reset", "rv"};
+    batch.insert(batch.end(), e2e::stored_batch.begin(), e2e::stored_batch.end());
+    const auto after_batch = std::search(lines.begin() + 3, lines.end(), batch.begin(), batch.end());
+    ASSERT_NE(after_batch, lines.end());
+    const Lines motion(after_batch + std::ptrdiff_t(batch.size()), lines.end() - 1);
+    Lines expected;
+    for (int i = 0; i < 50; ++i) {
+        expected.push_back("go");
+        expected.push_back("stop");
+    }
+    EXPECT_EQ(motion, expected);
+    auto state = e2e::state_of(board_.state());
+    EXPECT_EQ(state["lines.unknown"], "0");
+    EXPECT_EQ(state["stepper.enabled"], "0");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -162,4 +163,72 @@ INSTANTIATE_TEST_SUITE_P(Ways, Activation, ::testing::ValuesIn(ways),
                              return name;
                          });
 
+} // namespace
+
+namespace {
+// Run and Stop as the program's own behave: each dims itself and undims the
+// other, and each sends a line, which keeps the program busy for a moment.
+std::vector<std::string> presses;
+int exchanges_at_once = 0;
+int most_at_once = 0;
+void exchange()
+{
+    most_at_once = std::max(most_at_once, ++exchanges_at_once);
+    QTest::qWait(5);
+    --exchanges_at_once;
+}
+int fake_run(Event e)
+{
+    if (e != Event::commit)
+        return 0;
+    presses.push_back("run");
+    ui::set_dimmed(ctl::run, true);
+    ui::set_dimmed(ctl::stop, false);
+    exchange();
+    return 0;
+}
+int fake_stop(Event e)
+{
+    if (e != Event::commit)
+        return 0;
+    presses.push_back("stop");
+    ui::set_dimmed(ctl::stop, true);
+    ui::set_dimmed(ctl::run, false);
+    exchange();
+    return 0;
+}
+
+// A hundred presses of Run and Stop by their Alt letters, delivered at once
+// as the keys queued during a long exchange are once it ends: each acts on
+// the panel the one before left, and the last one, a Stop, is not lost.
+TEST(RapidPresses, AltRAndAltTInABurstAlternateAndEndStopped)
+{
+    ASSERT_TRUE(backend::load_all());
+    ui::bind(ctl::run, fake_run);
+    ui::bind(ctl::stop, fake_stop);
+    ui::display_panel(Panel::stepper);
+    QWidget *panel = qt_app::panel_widget(Panel::stepper);
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    for (const Ctrl &c : {ctl::run, ctl::stop})
+        ui::set_visible(c, true);
+    ui::set_dimmed(ctl::run, false);
+    ui::set_dimmed(ctl::stop, true);
+
+    for (int i = 0; i < 50; ++i) {
+        QTest::keyClick(stepper_window(), Qt::Key_R, Qt::AltModifier);
+        QTest::keyClick(stepper_window(), Qt::Key_T, Qt::AltModifier);
+    }
+    // what waits behind the last one runs in one pass
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(presses.size(), 100u);
+    EXPECT_EQ(presses.empty() ? "" : presses.back(), "stop");
+    EXPECT_TRUE(ui::dimmed(ctl::stop));
+    EXPECT_EQ(most_at_once, 1);
+    ui::bind(ctl::run, nullptr);
+    ui::bind(ctl::stop, nullptr);
+    backend::hide_all_panels();
+}
 } // namespace
