@@ -11,7 +11,8 @@ std::deque<void (*)()> pending;
 constexpr std::size_t max_pending = 4;
 // Held input comes from a person (key repeat at most a few dozen a second),
 // so this bound is never reached in use; it only keeps a runaway source from
-// growing the queue without end.
+// growing the queue without end. Past it the oldest input goes: what the user
+// did last (a Stop after a storm of other presses) is what must still run.
 constexpr std::size_t max_held = 256;
 std::deque<std::function<void()>> held;
 bool polling = false;
@@ -104,8 +105,9 @@ bool run(const std::function<void()> &fn)
 
 void hold(std::function<void()> fn)
 {
-    if (held.size() < max_held)
-        held.push_back(std::move(fn));
+    if (held.size() >= max_held)
+        held.pop_front();
+    held.push_back(std::move(fn));
     if (depth == 0)
         drain();
 }

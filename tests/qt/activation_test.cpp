@@ -231,4 +231,31 @@ TEST(RapidPresses, AltRAndAltTInABurstAlternateAndEndStopped)
     ui::bind(ctl::stop, nullptr);
     backend::hide_all_panels();
 }
+
+// More clicks than are ever held wait behind one long callback: the oldest
+// make way, so the Stop that came last still runs.
+TEST(RapidPresses, AStormOfHeldClicksKeepsTheLastStop)
+{
+    ASSERT_TRUE(backend::load_all());
+    ui::bind(ctl::run, fake_run);
+    ui::bind(ctl::stop, fake_stop);
+    ui::display_panel(Panel::stepper);
+    for (const Ctrl &c : {ctl::run, ctl::stop}) {
+        ui::set_visible(c, true);
+        ui::set_dimmed(c, false);
+    }
+    presses.clear();
+    auto *run = static_cast<QAbstractButton *>(qt_app::widget(ctl::run));
+    auto *stop = static_cast<QAbstractButton *>(qt_app::widget(ctl::stop));
+    dispatch::run([&] {
+        for (int i = 0; i < 1000; ++i)
+            run->click();
+        stop->click();
+    });
+
+    EXPECT_EQ(presses, (std::vector<std::string>{"run", "stop"}));
+    ui::bind(ctl::run, nullptr);
+    ui::bind(ctl::stop, nullptr);
+    backend::hide_all_panels();
+}
 } // namespace
