@@ -414,6 +414,21 @@ TEST_F(SequencerTest, WithoutTheStoppedMovesBellRunIndexWaitsForItsTimeAndAMargi
     EXPECT_FALSE(ui::dimmed(ctl::run_index));
 }
 
+TEST_F(SequencerTest, ASpeedControlRunMeanwhileDoesNotBringRunIndexBackEarly)
+{
+    set_row(1, 200, 50);
+    ASSERT_TRUE(press(ctl::run_index));
+    ASSERT_TRUE(press(ctl::stop_index));
+    ASSERT_TRUE(press(ctl::indexing_side_button));
+    ASSERT_TRUE(press(ctl::run));
+    ASSERT_TRUE(press(ctl::stop));
+    ASSERT_TRUE(press(ctl::speed_side_button));
+    EXPECT_TRUE(ui::dimmed(ctl::run_index)) << "the stopped move has not rung yet";
+
+    bell();
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
+}
+
 TEST_F(SequencerTest, ATableThatEndedOnItsLastBellCanRunAgainAtOnce)
 {
     set_row(1, 200, 50);
