@@ -3,12 +3,16 @@
 // user's Return, or the user acting elsewhere in their own windows, commits it.
 #include "backend.h"
 
+#include "platform/popup.h"
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -86,6 +90,27 @@ TEST_F(HalfTyped, APanelTheProgramRaisesLeavesItUncommitted)
     expect_kept("555");
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(speeds, std::vector<int>{555});
+}
+
+// A result popup the program brings up while the user types elsewhere, as a
+// board's answer or a finished download may.
+TEST_F(HalfTyped, AResultPopupLeavesItUncommitted)
+{
+    type_without_return("555");
+    bool answered = false;
+    QTimer::singleShot(0, qApp, [&answered] {
+        ASSERT_TRUE(backend::settle([] { return QApplication::activeModalWidget() != nullptr; }));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        // the user's click on the popup's own button does not count as moving on
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        answered = true;
+    });
+    popup::message("Warning", "a result");
+    EXPECT_TRUE(answered);
+    activate(Panel::stepper);
+    ASSERT_TRUE(backend::settle([this] { return QApplication::focusWidget() == box; }));
+    expect_kept("555");
 }
 
 TEST_F(HalfTyped, APanelShownWithoutTheFocusLeavesTheKeyboardWhereItWas)
