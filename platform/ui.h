@@ -93,6 +93,9 @@ void display_panel(Panel p);
 // Shows the panel, if it is not up already, without taking the keyboard focus
 // from the window that has it (for what the program shows of its own accord).
 void display_panel_inactive(Panel p);
+// Start-up: the shown panel `p` is painted before start-up goes on, so the
+// user sees the first window at once; input stays queued meanwhile.
+void paint_now(Panel p);
 void hide_panel(Panel p);
 bool panel_visible(Panel p);
 Panel active_panel(); // Panel::count when none of ours is active

@@ -84,6 +84,8 @@ int run_program()
         ui::load_bar(b);
     bind_all_callbacks();
     ui::display_panel(Panel::main);
+    // Seen at once: the panels the settings fill are made after it.
+    ui::paint_now(Panel::main);
     warn_if_program_dir_unwritable();
 
     load_at_start();

@@ -117,6 +117,7 @@ void display_panel(Panel p)
     active = p;
 }
 void display_panel_inactive(Panel p) { shown.insert(p); }
+void paint_now(Panel) {}
 void hide_panel(Panel p) { shown.erase(p); }
 bool panel_visible(Panel p) { return headless::panel_visible(p); }
 Panel active_panel() { return active; }

@@ -138,6 +138,8 @@ int ui::get_int(const Ctrl &c)
 
 void ui::set_int(const Ctrl &c, int value)
 {
+    if (qtb::defer(c, [c, value] { ui::set_int(c, value); }))
+        return;
     qtb::Control *b = loaded(c);
     if (!b)
         return;
@@ -195,6 +197,8 @@ double ui::get_double(const Ctrl &c)
 
 void ui::set_double(const Ctrl &c, double value)
 {
+    if (qtb::defer(c, [c, value] { ui::set_double(c, value); }))
+        return;
     qtb::Control *b = loaded(c);
     if (!b)
         return;
@@ -214,6 +218,8 @@ std::string ui::get_text(const Ctrl &c)
 
 void ui::set_text(const Ctrl &c, std::string_view text)
 {
+    if (qtb::defer(c, [c, t = std::string(text)] { ui::set_text(c, t); }))
+        return;
     qtb::Control *b = loaded(c);
     if (!b)
         return;
@@ -223,6 +229,8 @@ void ui::set_text(const Ctrl &c, std::string_view text)
 
 void ui::set_dimmed(const Ctrl &c, bool dimmed)
 {
+    if (qtb::defer(c, [c, dimmed] { ui::set_dimmed(c, dimmed); }))
+        return;
     if (qtb::Control *b = loaded(c))
         b->widget->setEnabled(!dimmed);
 }
@@ -235,6 +243,8 @@ bool ui::dimmed(const Ctrl &c)
 
 void ui::set_visible(const Ctrl &c, bool visible)
 {
+    if (qtb::defer(c, [c, visible] { ui::set_visible(c, visible); }))
+        return;
     if (qtb::Control *b = loaded(c))
         b->widget->setVisible(visible);
 }
@@ -247,6 +257,8 @@ bool ui::visible(const Ctrl &c)
 
 void ui::set_text_color(const Ctrl &c, std::uint32_t rgb)
 {
+    if (qtb::defer(c, [c, rgb] { ui::set_text_color(c, rgb); }))
+        return;
     qtb::Control *b = loaded(c);
     if (!b)
         return;
@@ -257,6 +269,8 @@ void ui::set_text_color(const Ctrl &c, std::uint32_t rgb)
 
 void ui::set_highlight(const Ctrl &c, bool on)
 {
+    if (qtb::defer(c, [c, on] { ui::set_highlight(c, on); }))
+        return;
     qtb::Control *b = loaded(c);
     if (!b)
         return;
@@ -266,6 +280,8 @@ void ui::set_highlight(const Ctrl &c, bool on)
 
 void ui::set_maximum(const Ctrl &c, int maximum)
 {
+    if (qtb::defer(c, [c, maximum] { ui::set_maximum(c, maximum); }))
+        return;
     qtb::Control *b = loaded(c);
     if (!b)
         return;
@@ -290,12 +306,16 @@ int ui::maximum(const Ctrl &c)
 
 void ui::set_focus(const Ctrl &c)
 {
+    if (qtb::defer(c, [c] { ui::set_focus(c); }))
+        return;
     if (qtb::Control *b = loaded(c))
         qtb::set_focus_from_program(b->widget);
 }
 
 void ui::set_tooltip(const Ctrl &c, std::string_view text)
 {
+    if (qtb::defer(c, [c, t = std::string(text)] { ui::set_tooltip(c, t); }))
+        return;
     if (qtb::Control *b = loaded(c))
         b->widget->setToolTip(from(text));
 }

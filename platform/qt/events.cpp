@@ -356,7 +356,7 @@ void apply_cursor()
 
 void ui::bind(const Ctrl &c, ControlCallback cb)
 {
-    if (qtb::Control *bound = qtb::control(c))
+    if (qtb::Control *bound = qtb::entry(c))
         bound->callback = cb;
 }
 

@@ -181,6 +181,8 @@ void apply_axes(Graph &g)
 
 void ui::clear_graph(const Ctrl &graph)
 {
+    if (qtb::defer(graph, [graph] { ui::clear_graph(graph); }))
+        return;
     qtb::Graph *g = graph_of(graph);
     if (!g)
         return;
@@ -202,6 +204,11 @@ void ui::clear_graph(const Ctrl &graph)
 
 void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb)
 {
+    if (values && count > 0 &&
+        qtb::defer(graph, [graph, kept = std::vector<double>(values, values + count), rgb] {
+            ui::plot_y(graph, kept.data(), static_cast<int>(kept.size()), rgb);
+        }))
+        return;
     qtb::Graph *g = graph_of(graph);
     if (!g || !values || count <= 0)
         return;
@@ -237,6 +244,8 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
 
 void ui::set_profile_scales(const Ctrl &graph, const ProfileScales &scales)
 {
+    if (qtb::defer(graph, [graph, scales] { ui::set_profile_scales(graph, scales); }))
+        return;
     qtb::Graph *g = graph_of(graph);
     if (!g)
         return;
@@ -250,6 +259,8 @@ void ui::set_profile_scales(const Ctrl &graph, const ProfileScales &scales)
 
 void ui::set_graph_note(const Ctrl &graph, std::string_view text)
 {
+    if (qtb::defer(graph, [graph, t = std::string(text)] { ui::set_graph_note(graph, t); }))
+        return;
     qtb::Graph *g = graph_of(graph);
     if (!g)
         return;

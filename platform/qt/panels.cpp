@@ -1,4 +1,5 @@
 // Loading panels and menu bars from their forms, binding every role to its widget.
+#include "platform/clock.h"
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
@@ -25,6 +26,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 constexpr std::array<const char *, std::size_t(Panel::count)> panel_forms{
@@ -34,11 +38,26 @@ constexpr std::array<const char *, std::size_t(Panel::count)> panel_forms{
 constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
 
 std::array<QWidget *, std::size_t(Panel::count)> panels{};
+// Checked at start, made when first needed; the writes kept for each meanwhile.
+std::array<bool, std::size_t(Panel::count)> waiting{};
+std::array<std::vector<std::function<void()>>, std::size_t(Panel::count)> kept_writes;
+// A panel that is written to again and again but never needed is made
+// rather than keep an ever longer list.
+constexpr std::size_t most_kept_writes = 4096;
 std::array<QMenuBar *, 3> bars{};
 QString form_root = QStringLiteral(":/");
 
 std::size_t index(Panel p) { return static_cast<std::size_t>(p); }
 std::size_t index(Bar b) { return static_cast<std::size_t>(b); }
+
+// A form's text, or nothing when the resource does not hold it.
+std::optional<QByteArray> read_form(const char *name)
+{
+    QFile file(form_root + QString::fromLatin1(name) + QStringLiteral(".ui"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
 
 QWidget *load_form(const char *name, QWidget *parent)
 {
@@ -56,40 +75,6 @@ QWidget *load_form(const char *name, QWidget *parent)
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     return loader->load(&file, parent);
-}
-
-// The widget class each kind of control must have in the forms.
-const char *class_for(Kind k)
-{
-    switch (k) {
-    case Kind::button:
-    case Kind::toggle:
-        return "QPushButton";
-    case Kind::check:
-    case Kind::led:
-        return "QCheckBox";
-    case Kind::spin:
-        return "QSpinBox";
-    case Kind::choice:
-        return "QComboBox";
-    case Kind::line:
-    case Kind::number:
-        return "QLineEdit";
-    case Kind::text:
-        return "QLabel";
-    case Kind::progress:
-        return "QProgressBar";
-    case Kind::graph:
-    case Kind::timer:
-    case Kind::timeline:
-    case Kind::area:
-        return "QWidget";
-    case Kind::table:
-        return "QTableView";
-    case Kind::page:
-        return "QTextBrowser";
-    }
-    return "QWidget";
 }
 
 // Gives each kind the behaviour the program expects of it.
@@ -147,7 +132,7 @@ bool bind_panel(Panel p, QWidget *root)
         if (role.panel != p)
             continue;
         const QString name = QString::fromLatin1(role.name.data(), qsizetype(role.name.size()));
-        const char *cls = class_for(role.kind);
+        const char *cls = qtb::class_for(role.kind);
         QWidget *w = root->findChild<QWidget *>(name);
         if (!w || !w->inherits(cls)) {
             qtb::complain(std::string("panel ") + panel_forms[index(p)] + ": " +
@@ -221,7 +206,13 @@ void set_form_root(const std::string &folder)
         form_root += QLatin1Char('/');
 }
 
-QWidget *panel_widget(Panel p) { return p < Panel::count ? panels[index(p)] : nullptr; }
+QWidget *panel_widget(Panel p)
+{
+    if (p >= Panel::count)
+        return nullptr;
+    qtb::make_panel(p);
+    return panels[index(p)];
+}
 QMenuBar *bar_widget(Bar b) { return b < Bar::count ? bars[index(b)] : nullptr; }
 } // namespace qt_app
 
@@ -274,12 +265,14 @@ Panel panel_of_bar(Bar b)
 }
 } // namespace qtb
 
-bool ui::load_panel(Panel p)
+namespace qtb {
+bool make_panel(Panel p)
 {
     if (p >= Panel::count)
         return false;
-    if (panels[index(p)])
-        return true;
+    if (!waiting[index(p)])
+        return panels[index(p)] != nullptr;
+    waiting[index(p)] = false;
     QWidget *w = load_form(panel_forms[index(p)], nullptr);
     if (!w) {
         qtb::complain(std::string("cannot load the panel \"") + panel_forms[index(p)] + "\"");
@@ -293,15 +286,64 @@ bool ui::load_panel(Panel p)
         w->setWindowTitle(QStringLiteral("Gyrovan ") + QString::fromLatin1(VERSION_TEXT));
     w->hide();
     panels[index(p)] = w;
-    return bind_panel(p, w);
+    // A menu bar loaded before its panel was made goes in now.
+    for (std::size_t b = 0; b < bars.size(); ++b)
+        if (bars[b] && qtb::panel_of_bar(static_cast<Bar>(b)) == p)
+            install_bar(w, bars[b]);
+    const bool bound = bind_panel(p, w);
+    // What the program wrote meanwhile, in its order.
+    const std::vector<std::function<void()>> writes = std::move(kept_writes[index(p)]);
+    kept_writes[index(p)].clear();
+    for (const auto &write : writes)
+        write();
+    return bound;
+}
+
+bool defer(const Ctrl &c, std::function<void()> write)
+{
+    if (c.panel >= Panel::count || !waiting[index(c.panel)])
+        return false;
+    auto &writes = kept_writes[index(c.panel)];
+    if (writes.size() >= most_kept_writes) {
+        make_panel(c.panel);
+        return false;
+    }
+    writes.push_back(std::move(write));
+    return true;
+}
+} // namespace qtb
+
+bool ui::load_panel(Panel p)
+{
+    if (p >= Panel::count)
+        return false;
+    if (panels[index(p)] || waiting[index(p)])
+        return true;
+    const auto form = read_form(panel_forms[index(p)]);
+    if (!form) {
+        qtb::complain(std::string("cannot load the panel \"") + panel_forms[index(p)] + "\"");
+        return false;
+    }
+    const std::vector<std::string> problems = qtb::form_problems(*form, p);
+    for (const std::string &problem : problems)
+        qtb::complain(std::string("panel ") + panel_forms[index(p)] + ": " + problem);
+    if (!problems.empty())
+        return false;
+    // The main panel shows at once; the others are made when first needed,
+    // which keeps the time to the first window and the memory of a start low.
+    waiting[index(p)] = true;
+    if (p == Panel::main)
+        return qtb::make_panel(p);
+    return true;
 }
 
 bool ui::load_bar(Bar b)
 {
     if (b >= Bar::count)
         return false;
-    QWidget *panel = panels[index(qtb::panel_of_bar(b))];
-    if (!panel) {
+    const Panel carrier_panel = qtb::panel_of_bar(b);
+    QWidget *panel = panels[index(carrier_panel)];
+    if (!panel && !waiting[index(carrier_panel)]) {
         qtb::complain(std::string("menu bar \"") + bar_forms[index(b)] + "\" has no panel");
         return false;
     }
@@ -313,7 +355,9 @@ bool ui::load_bar(Bar b)
         return false;
     }
     bars[index(b)] = bar;
-    install_bar(panel, bar);
+    // A panel still waiting to be made takes its bar when it is.
+    if (panel)
+        install_bar(panel, bar);
 
     bool complete = true;
     for (const Item &role : qt_app::all_items()) {
@@ -388,15 +432,43 @@ void ui::display_panel_inactive(Panel p)
     qtb::show_without_focus(w);
 }
 
+void ui::paint_now(Panel p)
+{
+    QWidget *w = p < Panel::count ? panels[index(p)] : nullptr;
+    if (!w || !w->isVisible())
+        return;
+    struct Watch : QObject {
+        bool painted = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && !painted) {
+                painted = true;
+                // the wait looks again now, not at its deadline
+                qtb::wake_waits();
+            }
+            return false;
+        }
+    } watch;
+    w->installEventFilter(&watch);
+    // As a callback: what the wait lets through (a close request, an
+    // accessibility action) is held until it is over. A display that never
+    // paints is waited for 2 s at most.
+    dispatch::run([&watch] {
+        qtb::wait_until(clk::now() + 2.0, [&watch] { return watch.painted; });
+    });
+    w->removeEventFilter(&watch);
+}
+
 void ui::hide_panel(Panel p)
 {
-    if (QWidget *w = qtb::panel(p))
-        w->hide();
+    // one not made yet is hidden already
+    if (p < Panel::count && panels[index(p)])
+        panels[index(p)]->hide();
 }
 
 bool ui::panel_visible(Panel p)
 {
-    QWidget *w = qtb::panel(p);
+    QWidget *w = p < Panel::count ? panels[index(p)] : nullptr;
     return w && w->isVisible();
 }
 

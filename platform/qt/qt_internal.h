@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
+class QByteArray;
 class QCategoryAxis;
 class QChart;
 class QChartView;
@@ -84,6 +86,22 @@ Panel panel_of_widget(const QWidget *widget);
 Panel panel_of_bar(Bar b);
 // The panel a dialog opened now belongs to: the active one, or the one in front.
 QWidget *opener();
+
+// Panels other than the main panel are made when first needed (shown, or a
+// control of theirs used); start-up only checks their forms. Makes `p` now if
+// it is still waiting; false when that fails.
+bool make_panel(Panel p);
+// The class a control of kind `k` must have, and everything that is wrong
+// with a form for panel `p` (nothing when it is fine).
+const char *class_for(Kind k);
+std::vector<std::string> form_problems(const QByteArray &form, Panel p);
+// A write to a control of a panel not made yet is kept, in order, and made
+// once the panel is (when it shows, or a control of it is read or acted on):
+// nothing sees the difference, and a start makes only the panels it needs.
+// True when the write was kept.
+bool defer(const Ctrl &c, std::function<void()> write);
+// A control's entry without making its panel (binding a callback needs no widget).
+Control *entry(const Ctrl &c);
 
 // Wiring done while a panel loads.
 void connect_commit(Control &c);

@@ -61,13 +61,21 @@ QAction *action(const Item &i)
 namespace qtb {
 void complain(const std::string &line) { std::fprintf(stderr, "gyrovan: %s\n", line.c_str()); }
 
-Control *control(const Ctrl &c)
+Control *entry(const Ctrl &c)
 {
     auto it = controls().find({static_cast<int>(c.panel), c.name});
     if (it != controls().end())
         return &it->second;
     complain("no control named \"" + std::string(c.name) + "\"");
     return nullptr;
+}
+
+Control *control(const Ctrl &c)
+{
+    Control *found = entry(c);
+    if (found && !found->widget)
+        make_panel(c.panel);
+    return found;
 }
 
 BoundItem *bound_item(const Item &i)

@@ -198,12 +198,16 @@ void make_table(Control &c)
 
 void ui::set_table_source(const Ctrl &table, const TableSource *source)
 {
+    if (qtb::defer(table, [table, source] { ui::set_table_source(table, source); }))
+        return;
     if (RowsModel *m = model_of(table))
         m->set_source(source);
 }
 
 void ui::set_table_following(const Ctrl &table, bool following)
 {
+    if (qtb::defer(table, [table, following] { ui::set_table_following(table, following); }))
+        return;
     if (RowsModel *m = model_of(table))
         m->set_following(following);
 }

@@ -240,12 +240,16 @@ void make_timeline(Control &c)
 
 void ui::set_timeline(const Ctrl &timeline, const Timeline &t)
 {
+    if (qtb::defer(timeline, [timeline, t] { ui::set_timeline(timeline, t); }))
+        return;
     if (TimelineView *v = view_of(timeline))
         v->show_timeline(t);
 }
 
 void ui::set_timeline_row(const Ctrl &timeline, int row)
 {
+    if (qtb::defer(timeline, [timeline, row] { ui::set_timeline_row(timeline, row); }))
+        return;
     if (TimelineView *v = view_of(timeline))
         v->mark(row);
 }

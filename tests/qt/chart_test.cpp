@@ -1,6 +1,7 @@
 // The profile curves as the real charts hold them after a redraw, offscreen.
 #include "tests/support/no_posix_wait.h"
 
+#include "platform/qt/qt_app.h"
 #include "platform/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
@@ -30,18 +31,8 @@
 
 namespace {
 
-// The placeholder widget of a graph role on the loaded stepper panel.
-QWidget *placeholder(const Ctrl &graph)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != QLatin1String("stepper_panel"))
-            continue;
-        const QString name =
-            QString::fromLatin1(graph.name.data(), static_cast<qsizetype>(graph.name.size()));
-        return top->findChild<QWidget *>(name);
-    }
-    return nullptr;
-}
+// The placeholder widget of a graph role (the stepper panel is made when first needed).
+QWidget *placeholder(const Ctrl &graph) { return qt_app::widget(graph); }
 
 struct Plotted {
     QColor color;
