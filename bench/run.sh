@@ -11,8 +11,8 @@ build=${1:-$here/build-bench}
 # JOBS=N limits the build on a shared machine.
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGYROVAN_TESTS=OFF >/dev/null
-targets=(gyrovan gyrovan-board bench_startup bench_link bench_download bench_unplug bench_monitor
-    bench_signal)
+targets=(gyrovan gyrovan-board bench_startup bench_bare bench_link bench_download bench_unplug
+    bench_monitor bench_signal)
 if cmake --build "$build" --target help | grep -q '^bench_plots:'; then
     targets+=(bench_plots)
 fi
@@ -66,6 +66,13 @@ run_in_fresh_dir() {
 
 echo "== start-up"
 bash "$here/bench/startup.sh" "$bin" | tee -a "$results"
+
+echo "== start-up against a bare Qt window, side by side under Xvfb"
+if command -v xvfb-run >/dev/null; then
+    bash "$here/bench/floor.sh" "$bin" | tee -a "$results"
+else
+    echo "skipped: no xvfb-run (Debian package xvfb)"
+fi
 
 echo "== stepper parameter batch (send_all_data), 9600 baud"
 start_board
@@ -125,6 +132,8 @@ printf '%-44s %14s  %s\n' "main panel shown, from entry (in-process)" "$(value s
 printf '%-44s %14s  %s\n' "main panel painted, from entry (in-process)" "$(value startup_painted_ms) ms" "median of 5"
 printf '%-44s %14s  %s\n' "exec to commands.log (out-of-process)" "$(value startup_exec_to_log_ms) ms" "median of 5"
 printf '%-44s %14s  %s\n' "resident memory after start" "$(value startup_rss_mb) MB" "VmRSS"
+printf '%-44s %14s  %s\n' "exec to first paint, program / bare window" "$(value floor_time_ratio)" "$(value floor_program_paint_ms) / $(value floor_bare_paint_ms) ms, target <= 1.2"
+printf '%-44s %14s  %s\n' "memory after start, program / bare window" "$(value floor_rss_ratio)" "$(value floor_program_rss_mb) / $(value floor_bare_rss_mb) MB, target <= 1.25"
 printf '%-44s %14s  %s\n' "CPU while idle for 10 s" "$(value idle_cpu_ms) ms" "$(value idle_cpu_percent) %"
 printf '%-44s %14s  %s\n' "send_all_data ($(value batch_lines) lines), median of 5" "$(value batch_median_s) s" "floor $(value batch_floor_s) s"
 printf '%-44s %14s  %s\n' "send_all_data / floor" "$(value batch_ratio)" "target <= 1.05"

@@ -17,6 +17,7 @@ using clock_type = std::chrono::steady_clock;
 clock_type::time_point entered;
 double shown_ms = -1;
 double painted_ms = -1;
+long long painted_epoch_ns = -1;
 
 double since_entry()
 {
@@ -38,7 +39,10 @@ class MainPanelWatch : public QObject {
             shown_ms = since_entry();
         if (e->type() == QEvent::Paint && painted_ms < 0) {
             painted_ms = since_entry();
-            QTimer::singleShot(0, qApp, [] { dispatch::run(exit_Gyrovan); });
+            painted_epoch_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+            QTimer::singleShot(0, qApp, [] { dispatch::run_or_hold(exit_Gyrovan); });
         }
         return false;
     }
@@ -61,6 +65,9 @@ int main(int argc, char **argv)
     qAddPreRoutine(watch_main_panel);
     qt_app::set_arguments(argc, argv);
     const int status = run_program();
-    std::printf("startup_shown_ms %.1f\nstartup_painted_ms %.1f\n", shown_ms, painted_ms);
+    // The wall clock at the first paint, to compare with the time the script
+    // started the program (bench/floor.sh).
+    std::printf("startup_shown_ms %.1f\nstartup_painted_ms %.1f\npainted_epoch_ns %lld\n",
+                shown_ms, painted_ms, painted_epoch_ns);
     return status;
 }
