@@ -187,6 +187,56 @@ TEST_F(ChartTest, RedrawReplacesBothCurves)
     EXPECT_EQ(curves(ctl::decel_graph)[1].y[0], 10000);
 }
 
+// The view option "Current on its own axis" moves the current curve to the
+// right axis on both charts and is kept in the user's configuration folder,
+// with whatever else the user keeps in that file left as it was.
+TEST_F(ChartTest, CurrentOnItsOwnAxisIsKeptInTheUsersConfiguration)
+{
+    show_panel();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray old_home = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("gyrovan")));
+    const QString file = home.filePath(QStringLiteral("gyrovan/view.conf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# the user's own note\nlater_option = 3\n");
+    }
+    auto content = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto right_axis_shown = [](const Ctrl &graph) {
+        const auto *view = placeholder(graph)->findChild<QChartView *>();
+        for (QAbstractAxis *a : view->chart()->axes(Qt::Vertical))
+            if (a->alignment() == Qt::AlignRight)
+                return a->isVisible();
+        return false;
+    };
+    type(250, 300, 300);
+    refresh_graph();
+    auto *menu = placeholder(ctl::accel_graph)->findChild<QMenu *>(QStringLiteral("chart_menu"));
+    ASSERT_NE(menu, nullptr);
+    auto *own = menu->findChild<QAction *>(QStringLiteral("current_own_axis"));
+    ASSERT_NE(own, nullptr);
+
+    for (const bool on : {!own->isChecked(), own->isChecked()}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        own->setChecked(on);
+        emit own->triggered(on);
+        EXPECT_EQ(right_axis_shown(ctl::accel_graph), on);
+        EXPECT_EQ(right_axis_shown(ctl::decel_graph), on) << "the other chart follows";
+        EXPECT_EQ(content(), QByteArray("# the user's own note\nlater_option = 3\ncurrent_axis = ") +
+                                 (on ? "own" : "shared") + "\n");
+    }
+    if (old_home.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", old_home);
+}
+
 // Saving a chart's picture over a file that is there asks first: No keeps the
 // user's file as it was, Yes replaces it whole with the picture.
 TEST_F(ChartTest, SavingThePictureOverAFileAsksFirst)
