@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -235,6 +236,44 @@ TEST_F(ChartTest, CurrentOnItsOwnAxisIsKeptInTheUsersConfiguration)
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", old_home);
+}
+
+// The extremes the inputs take (a settings file is held to them too): the
+// slowest ramps at the top speed under every current, and the largest table,
+// looped. Both charts and the timeline paint with every curve and span inside
+// their axes, and painting ends.
+TEST_F(ChartTest, ExtremeValuesPaintInsideTheirAxes)
+{
+    show_panel();
+    type(10000, 1, 1);
+    accel_torque = running_torque = decel_torque = 3;
+    for (std::size_t row = 0; row < ctl::step_inputs.size(); ++row) {
+        ui::set_int(ctl::step_inputs[row], 65535);
+        ui::set_int(ctl::wait_inputs[row], 65535);
+    }
+    ui::set_int(ctl::index_loop, 1);
+    refresh_graph();
+    ui::set_visible(ctl::index_timeline, true);
+    for (const Ctrl &c : {ctl::accel_graph, ctl::decel_graph, ctl::index_timeline}) {
+        SCOPED_TRACE(std::string(c.name));
+        const QImage picture = qt_app::widget(c)->grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+    }
+    for (const Ctrl &graph : {ctl::accel_graph, ctl::decel_graph}) {
+        const auto *view = placeholder(graph)->findChild<QChartView *>();
+        ASSERT_NE(view, nullptr);
+        for (QAbstractSeries *series : view->chart()->series()) {
+            auto *line = qobject_cast<QLineSeries *>(series);
+            ASSERT_NE(line, nullptr);
+            // the x axis is attached first, the vertical one after it
+            const auto *axis = qobject_cast<QCategoryAxis *>(line->attachedAxes().constLast());
+            ASSERT_NE(axis, nullptr);
+            for (const QPointF &p : line->points()) {
+                EXPECT_GE(p.y(), axis->min());
+                EXPECT_LE(p.y(), axis->max());
+            }
+        }
+    }
 }
 
 // Saving a chart's picture over a file that is there asks first: No keeps the
