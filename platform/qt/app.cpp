@@ -30,7 +30,8 @@ int signal_pipe[2] = {-1, -1};
 // Told to end by a signal: from then on the exit is due, waits are cut short
 // and popups only go to stderr.
 bool signalled = false;
-bool loop_ended = false;
+// A signal that came while no loop ran (start-up) has the next loop make the exit.
+bool exit_due_at_loop = false;
 
 void on_signal(int)
 {
@@ -65,6 +66,8 @@ void ask_for_exit()
     // loop only the save is left, and it is not cut short.
     if (in_main_loop && qtb::exit_installed())
         dispatch::request_exit(run_signalled_exit);
+    else
+        exit_due_at_loop = true;
 }
 
 // A signal only writes a byte; the exit itself runs on the UI thread, after
@@ -154,8 +157,10 @@ void ui::run_event_loop()
 {
     // A signal that came before the exit could be made (during start-up) has
     // it made now; the loop then ends as soon as it runs.
-    if (signalled && !loop_ended)
+    if (exit_due_at_loop) {
+        exit_due_at_loop = false;
         dispatch::request_exit(run_signalled_exit);
+    }
     // An exit asked for before the loop started ends it as soon as it runs.
     if (quit_requested)
         QMetaObject::invokeMethod(
@@ -163,7 +168,6 @@ void ui::run_event_loop()
     in_main_loop = true;
     QApplication::exec();
     in_main_loop = false;
-    loop_ended = true;
     quit_requested = false;
 }
 
