@@ -181,7 +181,8 @@ void answer_read(int answer)
         end_waiting(serial::is_open(com_port) ? Outcome::no_answer : Outcome::not_open, -1, 0);
         return;
     }
-    const double came = answer_seen ? answer_at : now;
+    // A byte already waiting when the line went out answered it at once.
+    const double came = std::max(answer_seen ? answer_at : now, written_at);
     const auto byte = static_cast<std::uint8_t>(answer);
     end_waiting(byte == 0x06 ? Outcome::acknowledged : Outcome::wrong_byte, came - written_at,
                 byte);
@@ -193,23 +194,22 @@ void answers_ignored()
         end_waiting(Outcome::ignored, -1, 0);
 }
 
-void received(int, const std::uint8_t *bytes, int count)
+void received(int, const std::uint8_t *bytes, int count, double arrived)
 {
     if (!bytes || count <= 0)
         return;
-    const double now = clk::now();
     // The first byte after a line is its answer: the read takes it.
     if (waiting_line && !answer_seen) {
         answer_seen = true;
         answer_byte = bytes[0];
-        answer_at = now;
+        answer_at = arrived;
         ++bytes;
         --count;
     }
     if (count <= 0)
         return;
-    take_received(bytes, count, now);
-    const bool following = waiting_line ? answer_seen : now <= follow_until;
+    take_received(bytes, count, arrived);
+    const bool following = waiting_line ? answer_seen : arrived <= follow_until;
     if (last_sent && following && reply.size() < reply_limit) {
         reply.append(reinterpret_cast<const char *>(bytes),
                      std::min<std::size_t>(std::size_t(count), reply_limit - reply.size()));

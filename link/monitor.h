@@ -46,7 +46,7 @@ void line_written(std::string_view line);
 // What the read of the answer gave: a byte, or negative for none.
 void answer_read(int answer);
 void answers_ignored();
-void received(int port, const std::uint8_t *bytes, int count);
+void received(int port, const std::uint8_t *bytes, int count, double arrived);
 
 // Rows listed under the current filters (oldest first) and the ring itself.
 void set_filters(bool hide_adc, bool only_failures);

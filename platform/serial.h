@@ -38,8 +38,11 @@ void unwatch_bell(int port);
 // Sees every byte taken from a device, as it arrives and before the program
 // reads it, bytes later dropped by a flush or a full queue included: the line
 // monitor's record of what came in. Called on the UI thread, also during
-// pauses and reads, so it must only record.
-using ReceiveTap = void (*)(int port, const std::uint8_t *bytes, int count);
+// pauses and reads, so it must only record. `arrived` (clk::now() seconds) is
+// when the first of the bytes came: for the first bytes after a write, the
+// moment the device had them, even if the window was busy painting then; for
+// the others, when they were taken.
+using ReceiveTap = void (*)(int port, const std::uint8_t *bytes, int count, double arrived);
 void set_receive_tap(ReceiveTap tap);
 
 // Bytes taken from the device since the port opened that found the input

@@ -1,5 +1,6 @@
 // Headless serial ports COM1..COM4; the in-process board sits on the last one opened.
 #include "platform/serial.h"
+#include "platform/clock.h"
 #include "platform/dispatch.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
@@ -82,7 +83,7 @@ void arrive(const std::string &bytes)
         return;
     if (receive_tap && !bytes.empty())
         receive_tap(board_port, reinterpret_cast<const std::uint8_t *>(bytes.data()),
-                    static_cast<int>(bytes.size()));
+                    static_cast<int>(bytes.size()), clk::now());
     for (char b : bytes) {
         if (p->queue.size() < queue_size)
             p->queue.push_back(b);

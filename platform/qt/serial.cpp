@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/dispatch.h"
 #include "platform/ports.h"
+#include "platform/qt/arrival_watch.h"
 #include "platform/qt/qt_internal.h"
 
 #include <QSocketNotifier>
@@ -54,6 +55,8 @@ struct Port {
     std::string path;
     std::string by_id;
     serial::Device device = serial::Device::present;
+    // When the first bytes after a write came, however busy the window was then.
+    qtb::ArrivalWatch arrivals;
 };
 
 std::array<Port, last_port + 1> port_table;
@@ -65,10 +68,13 @@ serial::ReceiveTap receive_tap = nullptr;
 
 int number_of(const Port &p) { return int(&p - port_table.data()); }
 
-void tap(const Port &p, const std::uint8_t *bytes, ssize_t count)
+void tap(Port &p, const std::uint8_t *bytes, ssize_t count)
 {
-    if (receive_tap && count > 0)
-        receive_tap(number_of(p), bytes, int(count));
+    if (count <= 0)
+        return;
+    const double arrived = p.arrivals.arrival(clk::now());
+    if (receive_tap)
+        receive_tap(number_of(p), bytes, int(count), arrived);
 }
 
 Port *port_at(int n)
@@ -120,6 +126,7 @@ void release(Port &p)
 {
     drop_notifier(p.notifier);
     drop_notifier(p.writable);
+    p.arrivals.stop();
     if (p.fd >= 0) {
         // The terminal keeps its exclusive mode past our close on some systems.
         ::ioctl(p.fd, TIOCNXCL);
@@ -422,6 +429,7 @@ void open(int port)
         p->writable->setEnabled(false);
         qtb::wake_waits();
     });
+    p->arrivals.start(fd);
     start_exchange(*p);
     update_device_timer();
 }
@@ -478,6 +486,8 @@ void write(int port, const char *data, int count)
             return;
         }
     }
+    // What comes next answers these bytes.
+    p->arrivals.arm();
 }
 
 void write_byte(int port, std::uint8_t byte)

@@ -22,6 +22,8 @@
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int port = 1;
@@ -213,7 +215,7 @@ TEST_F(Serial, AWriteWaitsForRoomWhileTheDeviceDrains)
 }
 
 std::uint64_t tapped = 0;
-void count_tapped(int, const std::uint8_t *, int count) { tapped += std::uint64_t(count); }
+void count_tapped(int, const std::uint8_t *, int count, double) { tapped += std::uint64_t(count); }
 
 // A board that sends faster than the program reads: each pass of the event
 // loop takes a few KB at most and goes on to the window's own events; what
@@ -245,6 +247,42 @@ TEST_F(Serial, FloodIsTakenAFewKilobytesAPassAndTheExcessCounted)
     EXPECT_GE(tapped, enough);
     EXPECT_LE(most, 4096u);
     EXPECT_EQ(serial::dropped_input(port), tapped - 512);
+}
+
+std::vector<std::pair<std::string, double>> taps;
+void record_tap(int, const std::uint8_t *bytes, int count, double arrived)
+{
+    taps.emplace_back(std::string(reinterpret_cast<const char *>(bytes), std::size_t(count)),
+                      arrived);
+}
+
+// The answer to a line is stamped when it reaches the device, not when the UI
+// thread, held by a long paint, gets to read it, so the latency shown is the
+// board's; bytes that follow without a new write are stamped when taken.
+TEST_F(Serial, TheAnswerToAWriteIsStampedWhenItArrivesThoughTheThreadIsBusy)
+{
+    serial::set_receive_tap(record_tap);
+    taps.clear();
+    serial::set_timeout(port, 2.0);
+    serial::flush_input(port);
+    serial::write(port, "go\r", 3);
+    EXPECT_EQ(received(3), "go\r");
+    const double answered = clk::now();
+    send("\x06");
+    // Far longer than the watch needs to see the byte.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double busy_until = clk::now();
+    EXPECT_EQ(serial::read_byte(port), 0x06);
+    send("z");
+    EXPECT_EQ(serial::read_byte(port), 'z');
+    serial::set_receive_tap(nullptr);
+
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[0].first, "\x06");
+    EXPECT_GE(taps[0].second, answered);
+    EXPECT_LT(taps[0].second, busy_until) << "stamped while the thread was held";
+    EXPECT_EQ(taps[1].first, "z");
+    EXPECT_GE(taps[1].second, busy_until);
 }
 
 TEST_F(Serial, BellDuringACallbackIsDeliveredAfterItAndStaysQueued)
