@@ -1,5 +1,6 @@
 // Wall time of a 32 KB firmware image sent into the board simulator (COM1,
 // 9600 baud) over the real backend, beside the line rate's floor.
+#include "bench/started.h"
 #include "firmware/firmware.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
@@ -93,7 +94,7 @@ int main(int argc, char **argv)
     auto *answers = new QTimer(qApp);
     QObject::connect(answers, &QTimer::timeout, answers, answer_popups);
     answers->start(2);
-    QTimer::singleShot(0, qApp, [] {
+    once_started([] {
         dispatch::run(fw_upgrade_2);
         dispatch::run(exit_Gyrovan);
     });

@@ -3,6 +3,7 @@
 // pauses plus each line and its ack at the line rate; the pauses alone are a
 // floor too, as a line goes out during its own pause), and how often the
 // stepper panel painted meanwhile while asked to every 16 ms.
+#include "bench/started.h"
 #include "link/link.h"
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
@@ -120,6 +121,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qt_app::set_arguments(argc, argv);
     new QApplication(argc, argv);
-    QTimer::singleShot(0, qApp, measure);
+    once_started(measure);
     return run_program();
 }

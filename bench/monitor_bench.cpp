@@ -8,6 +8,7 @@
 //   unpaced    a flood without a baud limit: memory once the ring is full
 //              and after more flood, paints and the longest event-loop stall
 // Prints "name value" lines.
+#include "bench/started.h"
 #include "connection/connection.h"
 #include "link/link.h"
 #include "link/monitor.h"
@@ -241,6 +242,6 @@ int main(int argc, char **argv)
         bench_mode = argv[1];
     qt_app::set_arguments(argc, argv);
     new QApplication(argc, argv);
-    QTimer::singleShot(0, qApp, measure);
+    once_started(measure);
     return run_program();
 }

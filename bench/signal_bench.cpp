@@ -3,6 +3,7 @@
 // looped table run on a storm of bells, a firmware download, or an open
 // popup. The real backend offscreen, the board simulator on COM1; prints
 // "name value".
+#include "bench/started.h"
 #include "firmware/firmware.h"
 #include "link/link.h"
 #include "platform/dispatch.h"
@@ -129,10 +130,10 @@ int main(int argc, char **argv)
     write_settings();
 
     if (state == "table") {
-        QTimer::singleShot(0, qApp, start_table);
+        once_started(start_table);
     } else if (state == "connecting") {
         // 0.3 s into the handshake and parameter batch, which take 2.6 s
-        QTimer::singleShot(0, qApp, [] {
+        once_started([] {
             QTimer::singleShot(300, qApp, terminate);
             dispatch::run([] {
                 stepper_2();
@@ -142,7 +143,7 @@ int main(int argc, char **argv)
     } else if (state == "download" || state == "popup") {
         write_image(32 * 1024);
         watch_popups(state == "download");
-        QTimer::singleShot(0, qApp, [] { dispatch::run(fw_upgrade_2); });
+        once_started([] { dispatch::run(fw_upgrade_2); });
     } else {
         QTimer::singleShot(500, qApp, terminate);
     }
