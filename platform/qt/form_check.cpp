@@ -90,4 +90,30 @@ std::vector<std::string> form_problems(const QByteArray &form, Panel p)
     }
     return problems;
 }
+
+bool form_has_menu_bar(const QByteArray &form)
+{
+    for (qsizetype at = form.indexOf("<widget "); at >= 0; at = form.indexOf("<widget ", at + 1)) {
+        const qsizetype end = form.indexOf('>', at);
+        if (end < 0)
+            return false;
+        const QByteArray tag = form.mid(at, end - at);
+        if (attribute(tag, "name") == "menu_bar" && attribute(tag, "class") == "QMenuBar")
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> missing_items(const QByteArray &form, Bar b)
+{
+    std::vector<std::string> missing;
+    for (const Item &role : qt_app::all_items()) {
+        if (role.bar != b)
+            continue;
+        const std::string name(role.name);
+        if (!form.contains(QByteArray("<action name=\"") + name.c_str() + "\""))
+            missing.push_back(name);
+    }
+    return missing;
+}
 } // namespace qtb

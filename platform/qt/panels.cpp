@@ -45,10 +45,15 @@ std::array<std::vector<std::function<void()>>, std::size_t(Panel::count)> kept_w
 // rather than keep an ever longer list.
 constexpr std::size_t most_kept_writes = 4096;
 std::array<QMenuBar *, 3> bars{};
+// A bar whose panel is not made yet is checked at start and made with its
+// panel; what the program does to its items meanwhile is kept, in order.
+std::array<bool, 3> bar_waiting{};
+std::array<std::vector<std::function<void()>>, 3> kept_bar_writes;
 QString form_root = QStringLiteral(":/");
 
 std::size_t index(Panel p) { return static_cast<std::size_t>(p); }
 std::size_t index(Bar b) { return static_cast<std::size_t>(b); }
+bool build_bar(Bar b);
 
 // A form's text, or nothing when the resource does not hold it.
 std::optional<QByteArray> read_form(const char *name)
@@ -213,7 +218,14 @@ QWidget *panel_widget(Panel p)
     qtb::make_panel(p);
     return panels[index(p)];
 }
-QMenuBar *bar_widget(Bar b) { return b < Bar::count ? bars[index(b)] : nullptr; }
+QMenuBar *bar_widget(Bar b)
+{
+    if (b >= Bar::count)
+        return nullptr;
+    if (bar_waiting[index(b)])
+        qtb::make_panel(qtb::panel_of_bar(b));
+    return bars[index(b)];
+}
 } // namespace qt_app
 
 namespace qtb {
@@ -286,10 +298,22 @@ bool make_panel(Panel p)
         w->setWindowTitle(QStringLiteral("Gyrovan ") + QString::fromLatin1(VERSION_TEXT));
     w->hide();
     panels[index(p)] = w;
-    // A menu bar loaded before its panel was made goes in now.
-    for (std::size_t b = 0; b < bars.size(); ++b)
-        if (bars[b] && qtb::panel_of_bar(static_cast<Bar>(b)) == p)
+    // A menu bar loaded before its panel was made goes in now, one checked
+    // at start is made now, with what the program did to its items meanwhile.
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+        if (qtb::panel_of_bar(static_cast<Bar>(b)) != p)
+            continue;
+        if (bars[b])
             install_bar(w, bars[b]);
+        if (!bar_waiting[b])
+            continue;
+        bar_waiting[b] = false;
+        build_bar(static_cast<Bar>(b));
+        const std::vector<std::function<void()>> bar_writes = std::move(kept_bar_writes[b]);
+        kept_bar_writes[b].clear();
+        for (const auto &write : bar_writes)
+            write();
+    }
     const bool bound = bind_panel(p, w);
     // What the program wrote meanwhile, in its order.
     const std::vector<std::function<void()>> writes = std::move(kept_writes[index(p)]);
@@ -310,6 +334,26 @@ bool defer(const Ctrl &c, std::function<void()> write)
     }
     writes.push_back(std::move(write));
     return true;
+}
+
+bool defer(Bar b, std::function<void()> write)
+{
+    if (b >= Bar::count || !bar_waiting[index(b)])
+        return false;
+    auto &writes = kept_bar_writes[index(b)];
+    if (writes.size() >= most_kept_writes) {
+        make_panel(panel_of_bar(b));
+        return false;
+    }
+    writes.push_back(std::move(write));
+    return true;
+}
+
+BoundItem *made_item(const Item &i)
+{
+    if (i.bar < Bar::count && bar_waiting[index(i.bar)])
+        make_panel(panel_of_bar(i.bar));
+    return bound_item(i);
 }
 } // namespace qtb
 
@@ -337,16 +381,12 @@ bool ui::load_panel(Panel p)
     return true;
 }
 
-bool ui::load_bar(Bar b)
+namespace {
+// Loads bar `b` into its panel (or keeps it for the panel not made yet) and
+// binds its items; false when the form is missing or lacks an item.
+bool build_bar(Bar b)
 {
-    if (b >= Bar::count)
-        return false;
-    const Panel carrier_panel = qtb::panel_of_bar(b);
-    QWidget *panel = panels[index(carrier_panel)];
-    if (!panel && !waiting[index(carrier_panel)]) {
-        qtb::complain(std::string("menu bar \"") + bar_forms[index(b)] + "\" has no panel");
-        return false;
-    }
+    QWidget *panel = panels[index(qtb::panel_of_bar(b))];
     QWidget *form = load_form(bar_forms[index(b)], nullptr);
     QMenuBar *bar = form ? take_menu_bar(form) : nullptr;
     delete form;
@@ -397,6 +437,33 @@ bool ui::load_bar(Bar b)
         });
     }
     return complete;
+}
+} // namespace
+
+bool ui::load_bar(Bar b)
+{
+    if (b >= Bar::count)
+        return false;
+    const Panel carrier = qtb::panel_of_bar(b);
+    if (panels[index(carrier)])
+        return build_bar(b);
+    if (!waiting[index(carrier)]) {
+        qtb::complain(std::string("menu bar \"") + bar_forms[index(b)] + "\" has no panel");
+        return false;
+    }
+    // Its panel is made when first needed, and the bar with it; the start
+    // checks the form now, as it does the panel's.
+    const auto form = read_form(bar_forms[index(b)]);
+    if (!form || !qtb::form_has_menu_bar(*form)) {
+        qtb::complain(std::string("cannot load the menu bar \"") + bar_forms[index(b)] + "\"");
+        return false;
+    }
+    const std::vector<std::string> missing = qtb::missing_items(*form, b);
+    for (const std::string &name : missing)
+        qtb::complain(std::string("menu bar ") + bar_forms[index(b)] + ": no item named \"" + name +
+                      "\"");
+    bar_waiting[index(b)] = true;
+    return missing.empty();
 }
 
 namespace {
@@ -530,6 +597,8 @@ void ui::set_bar_dimmed(Bar b, bool dimmed)
     if (b >= Bar::count)
         return;
     bars_dimmed[index(b)] = dimmed;
+    if (qtb::defer(b, [b, dimmed] { ui::set_bar_dimmed(b, dimmed); }))
+        return;
     if (QMenuBar *bar = qtb::bar(b))
         for (QAction *a : bar->actions())
             dim_action(a, dimmed);
@@ -539,12 +608,16 @@ bool ui::bar_dimmed(Bar b) { return b < Bar::count && bars_dimmed[index(b)]; }
 
 void ui::keep_usable_in_dimmed_bar(const Item &i)
 {
+    if (qtb::defer(i.bar, [i] { ui::keep_usable_in_dimmed_bar(i); }))
+        return;
     if (qtb::BoundItem *bound = qtb::bound_item(i); bound && bound->action)
         bound->action->setProperty(usable_when_dimmed, true);
 }
 
 void ui::set_checked(const Item &i, bool checked)
 {
+    if (qtb::defer(i.bar, [i, checked] { ui::set_checked(i, checked); }))
+        return;
     qtb::BoundItem *bound = qtb::bound_item(i);
     if (!bound || !bound->action)
         return;
@@ -555,6 +628,8 @@ void ui::set_checked(const Item &i, bool checked)
 
 void ui::set_tooltip(const Item &i, std::string_view text)
 {
+    if (qtb::defer(i.bar, [i, kept = std::string(text)] { ui::set_tooltip(i, kept); }))
+        return;
     qtb::BoundItem *bound = qtb::bound_item(i);
     if (!bound || !bound->action)
         return;
@@ -567,6 +642,8 @@ void ui::set_tooltip(const Item &i, std::string_view text)
 
 void ui::set_dimmed(const Item &i, bool dimmed)
 {
+    if (qtb::defer(i.bar, [i, dimmed] { ui::set_dimmed(i, dimmed); }))
+        return;
     qtb::BoundItem *bound = qtb::bound_item(i);
     if (!bound || !bound->action)
         return;
@@ -583,13 +660,13 @@ void ui::set_dimmed(const Item &i, bool dimmed)
 
 bool ui::dimmed(const Item &i)
 {
-    qtb::BoundItem *bound = qtb::bound_item(i);
+    qtb::BoundItem *bound = qtb::made_item(i);
     return bound && bound->action && !bound->action->isEnabled();
 }
 
 bool ui::checked(const Item &i)
 {
-    qtb::BoundItem *bound = qtb::bound_item(i);
+    qtb::BoundItem *bound = qtb::made_item(i);
     return bound && bound->action && bound->action->isChecked();
 }
 

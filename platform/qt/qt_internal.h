@@ -100,6 +100,14 @@ std::vector<std::string> form_problems(const QByteArray &form, Panel p);
 // nothing sees the difference, and a start makes only the panels it needs.
 // True when the write was kept.
 bool defer(const Ctrl &c, std::function<void()> write);
+// The same for the items of a menu bar whose panel is not made yet (the bar
+// is made with its panel); made_item makes it first, for a read.
+bool defer(Bar b, std::function<void()> write);
+BoundItem *made_item(const Item &i);
+// What start-up checks of such a bar's form: it holds the bar, and the names
+// of the items it lacks.
+bool form_has_menu_bar(const QByteArray &form);
+std::vector<std::string> missing_items(const QByteArray &form, Bar b);
 // A control's entry without making its panel (binding a callback needs no widget).
 Control *entry(const Ctrl &c);
 

@@ -53,7 +53,7 @@ QWidget *widget(const Ctrl &c)
 
 QAction *action(const Item &i)
 {
-    auto *bound = qtb::bound_item(i);
+    auto *bound = qtb::made_item(i);
     return bound ? bound->action : nullptr;
 }
 } // namespace qt_app

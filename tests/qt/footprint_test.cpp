@@ -7,6 +7,7 @@
 #include "platform/roles.h"
 #include "platform/ui.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QWidget>
 
@@ -29,13 +30,14 @@ TEST(Footprint, LoadingThePanelsLoadsNoDesignerPlugin)
 }
 
 namespace {
-bool stepper_panel_made()
+bool panel_made(const char *name)
 {
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("stepper_panel"))
+        if (top->objectName() == QLatin1String(name))
             return true;
     return false;
 }
+bool stepper_panel_made() { return panel_made("stepper_panel"); }
 } // namespace
 
 // Only the main panel is made at start; another one is made when first needed.
@@ -60,4 +62,39 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     EXPECT_TRUE(ui::dimmed(ctl::disable));
     EXPECT_EQ(ui::get_text(ctl::run_state), "RUN");
     EXPECT_EQ(qt_app::widget(ctl::running_speed)->property("value").toInt(), 750);
+}
+
+// A panel's menu bar is made with the panel; what the program did to its
+// items before (check marks, tooltips, dimming, the stop items kept usable)
+// is there then, as if done to the bar itself.
+TEST(Footprint, AMenuBarIsMadeWithItsPanelWithWhatWasDoneToItsItemsBefore)
+{
+    ASSERT_TRUE(backend::load_all());
+    if (panel_made("dc_panel"))
+        GTEST_SKIP() << "an earlier test in this process needed the DC panel";
+    const Item close_panel = item::exit_panel(Bar::dc);
+    const Item expert = item::expert_mode(Bar::dc);
+    const Item about = item::about(Bar::dc);
+    const Item disconnect = item::disconnect(Bar::dc);
+    ui::keep_usable_in_dimmed_bar(close_panel);
+    ui::set_checked(expert, true);
+    ui::set_tooltip(about, "the board's web page");
+    ui::set_bar_dimmed(Bar::dc, true);
+    ui::set_dimmed(disconnect, true); // asked for under the dimmed bar
+    ui::set_dimmed(about, false);
+    ui::set_bar_dimmed(Bar::dc, false);
+    EXPECT_FALSE(panel_made("dc_panel")) << "writes alone need no panel";
+
+    EXPECT_TRUE(ui::checked(expert));
+    EXPECT_TRUE(panel_made("dc_panel"));
+    EXPECT_FALSE(ui::bar_dimmed(Bar::dc));
+    EXPECT_TRUE(ui::dimmed(disconnect));
+    EXPECT_FALSE(ui::dimmed(about));
+    EXPECT_EQ(qt_app::action(about)->toolTip(), QStringLiteral("the board's web page"));
+    ui::set_bar_dimmed(Bar::dc, true);
+    EXPECT_FALSE(ui::dimmed(close_panel)) << "a stop item stays usable";
+    EXPECT_TRUE(ui::dimmed(about));
+    ui::set_bar_dimmed(Bar::dc, false);
+    EXPECT_FALSE(ui::dimmed(about));
+    EXPECT_TRUE(ui::dimmed(disconnect));
 }
