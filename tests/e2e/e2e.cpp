@@ -28,8 +28,8 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace e2e {
@@ -96,6 +96,12 @@ std::vector<std::string> lines_of(const std::string &path)
     while (std::getline(in, line))
         lines.push_back(line);
     return lines;
+}
+
+std::size_t moves_in(const std::vector<std::string> &lines)
+{
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [](const auto &l) { return l.starts_with("m "); }));
 }
 
 std::vector<std::string> without_samples(std::vector<std::string> lines)
@@ -219,6 +225,15 @@ Script &Script::step_any_time(std::string what, Check ready, Action act)
     step(std::move(what), std::move(ready), std::move(act));
     steps_.back().any_time = true;
     return *this;
+}
+
+Script &Script::connect_stepper()
+{
+    return click(ctl::stepper_button)
+        .click(ctl::connect)
+        .wait_for("connected, stepper panel shown", [] {
+            return ui::get_int(ctl::connected_led) == 1 && ui::panel_visible(Panel::stepper);
+        });
 }
 
 Script &Script::click(const Ctrl &c)
@@ -381,8 +396,7 @@ void Script::tick()
         b->click();
         return;
     }
-    const bool ready =
-        !popup_step && (s.any_time || !dispatch::busy()) && (!s.ready || s.ready());
+    const bool ready = !popup_step && (s.any_time || !dispatch::busy()) && (!s.ready || s.ready());
     if (!ready) {
         if (seconds() - step_since_ > step_limit)
             fail(where + "not possible within " + std::to_string(int(step_limit)) + " s");

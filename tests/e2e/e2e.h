@@ -28,6 +28,8 @@ std::vector<std::string> lines_of(const std::string &path);
 // The sampling timer asks for a sample every few seconds; its "adc 1" lines
 // fall between the others wherever a test happens to be slow.
 std::vector<std::string> without_samples(std::vector<std::string> lines);
+// How many move lines ("m …") there are among `lines`.
+std::size_t moves_in(const std::vector<std::string> &lines);
 // key=value lines of the simulator's state file.
 std::map<std::string, std::string> state_of(const std::string &path);
 
@@ -131,6 +133,8 @@ class Script {
     // Runs `act` while the modal popup with this title (and, for a message
     // box, a text that starts with `text`) is open, instead of answering it.
     Script &at_popup(std::string title, std::string text, Action act);
+    // Stepper motor type, Connect, and a wait for the connected stepper panel.
+    Script &connect_stepper();
     // The orderly exit by the main panel's exit button.
     Script &exit_program() { return click(ctl::exit_all); }
 

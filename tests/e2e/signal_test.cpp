@@ -28,11 +28,6 @@ double seconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool connected()
-{
-    return ui::get_int(ctl::connected_led) == 1 && ui::panel_visible(Panel::stepper);
-}
-
 // Far above the two seconds the exit takes, far below a hang.
 constexpr double ends_within = 15.0;
 
@@ -75,17 +70,9 @@ TEST_F(Signals, ALoopedTableInABellStormEndsOnSigintAndASecondSignalChangesNothi
     ASSERT_TRUE(board_.start({"--baud", "9600", "--bell-delay", "50", "--bell-storm", "12"}));
     const std::string log = board_.log();
     const std::string commands = program_file("commands.log");
-    auto moves = [log] {
-        int n = 0;
-        for (const auto &line : lines_of(log))
-            n += line.starts_with("m ");
-        return n;
-    };
 
     e2e::Script s;
-    s.click(ctl::stepper_button)
-        .click(ctl::connect)
-        .wait_for("connected, stepper panel shown", connected)
+    s.connect_stepper()
         .click(ctl::speed_side_button)
         .wait_for("indexing mode shown",
                   [] {
@@ -100,7 +87,8 @@ TEST_F(Signals, ALoopedTableInABellStormEndsOnSigintAndASecondSignalChangesNothi
         .wait_for("loop checked", [] { return ui::get_int(ctl::index_loop) == 1; })
         .click(ctl::run_index)
         .step_any_time(
-            "a few moves, one of them under way", [moves] { return moves() >= 4; }, raise(SIGINT))
+            "a few moves, one of them under way",
+            [log] { return e2e::moves_in(lines_of(log)) >= 4; }, raise(SIGINT))
         .step_any_time(
             "the exit sending \"off\"",
             [commands] {
@@ -180,9 +168,7 @@ TEST_P(SignalsAtAPopup, ClosesItAsItsNoWouldAndEnds)
     ASSERT_TRUE(board_.start({"--baud", "0"}));
 
     e2e::Script s;
-    s.click(ctl::stepper_button)
-        .click(ctl::connect)
-        .wait_for("connected, stepper panel shown", connected);
+    s.connect_stepper();
     p.open(s);
     s.at_popup(p.title, p.text, raise(p.sig));
     EXPECT_EQ(run_to_end(s), 0);

@@ -14,13 +14,9 @@
 
 namespace {
 using e2e::lines_of;
+using e2e::moves_in;
 using e2e::without_samples;
 using Lines = std::vector<std::string>;
-
-bool connected()
-{
-    return ui::get_int(ctl::connected_led) == 1 && ui::panel_visible(Panel::stepper);
-}
 
 class Stepper : public e2e::ProgramRun {};
 
@@ -30,9 +26,7 @@ TEST_F(Stepper, ConnectingSendsTheStoredSetUpAndTheExitSwitchesTheMotorOff)
     ASSERT_TRUE(board_.start({"--baud", "0"}));
 
     e2e::Script s;
-    s.click(ctl::stepper_button)
-        .click(ctl::connect)
-        .wait_for("connected, stepper panel shown", connected)
+    s.connect_stepper()
         .step("look at the panels", {},
               [] {
                   EXPECT_EQ(ui::get_text(ctl::revision_display), " 2P1 ");
@@ -115,12 +109,6 @@ Lines looped_table_lines(std::size_t count)
     return lines;
 }
 
-std::size_t moves_in(const Lines &lines)
-{
-    return static_cast<std::size_t>(std::count_if(
-        lines.begin(), lines.end(), [](const auto &l) { return l.starts_with("m "); }));
-}
-
 TEST_F(Stepper, ALoopedTableRunsOnTheBellsUntilStopped)
 {
     e2e::write_file(program_file("Gyrovan.ini"), e2e::settings_text(e2e::stored_setup));
@@ -130,9 +118,7 @@ TEST_F(Stepper, ALoopedTableRunsOnTheBellsUntilStopped)
     const std::string log = board_.log();
 
     e2e::Script s;
-    s.click(ctl::stepper_button)
-        .click(ctl::connect)
-        .wait_for("connected, stepper panel shown", connected)
+    s.connect_stepper()
         .click(ctl::speed_side_button)
         .wait_for("indexing mode shown",
                   [] {

@@ -21,18 +21,8 @@
 
 namespace {
 using e2e::lines_of;
+using e2e::moves_in;
 using Lines = std::vector<std::string>;
-
-std::size_t moves_in(const Lines &lines)
-{
-    return static_cast<std::size_t>(std::count_if(
-        lines.begin(), lines.end(), [](const auto &l) { return l.starts_with("m "); }));
-}
-
-bool connected()
-{
-    return ui::get_int(ctl::connected_led) == 1 && ui::panel_visible(Panel::stepper);
-}
 
 QWindow *stepper_window() { return qt_app::panel_widget(Panel::stepper)->windowHandle(); }
 
@@ -63,9 +53,7 @@ TEST_F(StopKeys, ShortcutSpaceAndAccessibilityPressStopALoopedTableEveryTime)
     auto moves_at_run = std::make_shared<std::size_t>(0);
 
     e2e::Script s;
-    s.click(ctl::stepper_button)
-        .click(ctl::connect)
-        .wait_for("connected, stepper panel shown", connected)
+    s.connect_stepper()
         .click(ctl::speed_side_button)
         .wait_for("indexing mode shown",
                   [] { return qt_app::widget(ctl::step_inputs[0])->isVisible(); })
@@ -98,14 +86,14 @@ TEST_F(StopKeys, ShortcutSpaceAndAccessibilityPressStopALoopedTableEveryTime)
                    [log, moves_at_run] { *moves_at_run = moves_in(lines_of(log)); })
                 .click(ctl::run_index)
                 .wait_any_time("the table under way",
-                          [log, moves_at_run] {
-                              return ui::get_text(ctl::run_state) == "RUN" &&
-                                     moves_in(lines_of(log)) >= *moves_at_run + 6;
-                          })
+                               [log, moves_at_run] {
+                                   return ui::get_text(ctl::run_state) == "RUN" &&
+                                          moves_in(lines_of(log)) >= *moves_at_run + 6;
+                               })
                 .wait_any_time("stepper panel has the keyboard", stepper_has_keyboard)
                 .step_any_time("press Stop index by " + name, {}, way.press)
                 .wait_any_time("the table stopped by " + name,
-                          [] { return ui::get_text(ctl::run_state) == "STOP"; });
+                               [] { return ui::get_text(ctl::run_state) == "STOP"; });
         }
     s.exit_program();
     EXPECT_EQ(run(s), 0);
@@ -135,9 +123,7 @@ TEST_F(StopKeys, AHundredPressesOfRunAndStopDuringABatchEndStopped)
     const std::string log = board_.log();
 
     e2e::Script s;
-    s.click(ctl::stepper_button)
-        .click(ctl::connect)
-        .wait_for("connected, stepper panel shown", connected)
+    s.connect_stepper()
         // the first Run re-initialises the board: reset, revision, batch
         .step("ask for a re-initialisation", {}, [] { all_data_needed = 1; });
     for (int i = 0; i < 50; ++i) {
