@@ -1,5 +1,6 @@
 // Wall time of a 32 KB firmware image sent into the board simulator (COM1,
 // 9600 baud) over the real backend, beside the line rate's floor.
+#include "bench/measure.h"
 #include "bench/started.h"
 #include "firmware/firmware.h"
 #include "platform/dispatch.h"
@@ -26,38 +27,19 @@ double started = -1;
 double ended = -1;
 std::string outcome;
 
-double seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 // S1 records of 32 data bytes behind an S0 header, up to `bytes`, and an S9 end.
 std::string image_of(std::size_t bytes, std::size_t &lines)
 {
-    auto record = [](char type, std::string body) {
-        unsigned sum = static_cast<unsigned>(body.size() + 1);
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%02X", sum);
-        std::string line = std::string{'S', type} + hex;
-        for (unsigned char b : body) {
-            sum += b;
-            std::snprintf(hex, sizeof hex, "%02X", b);
-            line += hex;
-        }
-        std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFFu);
-        return line + hex + "\n";
-    };
-    std::string image = record('0', std::string("\0\0bench", 7));
+    std::string image = srecord_line('0', std::string("\0\0bench", 7));
     lines = 1;
     for (unsigned address = 0; image.size() < bytes; address += 32, ++lines) {
         std::string body = {static_cast<char>(address >> 8), static_cast<char>(address)};
         for (unsigned i = 0; i < 32; ++i)
             body += static_cast<char>(address * 7 + i * 13 + 5);
-        image += record('1', body);
+        image += srecord_line('1', body);
     }
     ++lines;
-    return image + record('9', std::string(2, '\0'));
+    return image + srecord_line('9', std::string(2, '\0'));
 }
 
 // Says Yes to "OK to Proceed?" (the transfer starts) and OK to the result

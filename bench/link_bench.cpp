@@ -3,6 +3,7 @@
 // pauses plus each line and its ack at the line rate; the pauses alone are a
 // floor too, as a line goes out during its own pause), and how often the
 // stepper panel painted meanwhile while asked to every 16 ms.
+#include "bench/measure.h"
 #include "bench/started.h"
 #include "link/link.h"
 #include "platform/dispatch.h"
@@ -38,12 +39,6 @@ class PaintCount : public QObject {
         return false;
     }
 };
-
-double seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The batch's lines for the globals it sends.
 std::vector<std::string> batch_lines()

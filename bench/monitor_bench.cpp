@@ -8,6 +8,7 @@
 //   unpaced    a flood without a baud limit: memory once the ring is full
 //              and after more flood, paints and the longest event-loop stall
 // Prints "name value" lines.
+#include "bench/measure.h"
 #include "bench/started.h"
 #include "connection/connection.h"
 #include "link/link.h"
@@ -38,20 +39,6 @@ namespace {
 constexpr double byte_time = 10.0 / 9600; // 10 bits a byte
 constexpr int frame_ms = 16;
 std::string bench_mode;
-
-double seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double cpu_seconds()
-{
-    rusage use{};
-    ::getrusage(RUSAGE_SELF, &use);
-    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-           double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-}
 
 double rss_mb()
 {

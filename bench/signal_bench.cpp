@@ -3,6 +3,7 @@
 // looped table run on a storm of bells, a firmware download, or an open
 // popup. The real backend offscreen, the board simulator on COM1; prints
 // "name value".
+#include "bench/measure.h"
 #include "bench/started.h"
 #include "firmware/firmware.h"
 #include "link/link.h"
@@ -27,12 +28,6 @@
 
 namespace {
 double signalled_at = -1;
-
-double seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 void terminate()
 {
@@ -63,28 +58,15 @@ void write_settings()
 // S1 records of 32 data bytes, about `bytes` in all, behind an S0 header.
 void write_image(std::size_t bytes)
 {
-    auto record = [](char type, const std::string &body) {
-        unsigned sum = static_cast<unsigned>(body.size() + 1);
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "%02X", sum);
-        std::string line = std::string{'S', type} + hex;
-        for (unsigned char b : body) {
-            sum += b;
-            std::snprintf(hex, sizeof hex, "%02X", b);
-            line += hex;
-        }
-        std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFFu);
-        return line + hex + "\n";
-    };
-    std::string image = record('0', std::string("\0\0bench", 7));
+    std::string image = srecord_line('0', std::string("\0\0bench", 7));
     for (unsigned address = 0; image.size() < bytes; address += 32) {
         std::string body = {static_cast<char>(address >> 8), static_cast<char>(address)};
         for (unsigned i = 0; i < 32; ++i)
             body += static_cast<char>(address * 7 + i * 13 + 5);
-        image += record('1', body);
+        image += srecord_line('1', body);
     }
     std::ofstream(files::full_path("stepper.s19"), std::ios::binary)
-        << image << record('9', std::string(2, '\0'));
+        << image << srecord_line('9', std::string(2, '\0'));
 }
 
 // "OK to Proceed?": Yes and SIGTERM two seconds into the transfer, or, for

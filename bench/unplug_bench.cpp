@@ -1,6 +1,7 @@
 // The real backend's unplug watch: how soon a hang-up is reported, and the
 // CPU the wait for the adapter's return costs (COM1 on a pseudo-terminal,
 // closed from the far end, offscreen). Prints "name value" lines.
+#include "bench/measure.h"
 #include "platform/qt/qt_app.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
@@ -19,20 +20,6 @@
 namespace {
 constexpr int port = 1;
 constexpr int wait_seconds = 10;
-
-double seconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-double cpu_seconds()
-{
-    rusage use{};
-    ::getrusage(RUSAGE_SELF, &use);
-    return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-           double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-}
 
 double noticed_at = -1;
 void changed()
