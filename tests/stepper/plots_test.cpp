@@ -1,4 +1,5 @@
 // Profile plots: the four 100-point arrays and the curves drawn from them.
+#include "tests/stepper/profile_inputs.h"
 #include "tests/support/fixture.h"
 
 #include "stepper/stepper.h"
@@ -15,20 +16,7 @@ using headless::control;
 constexpr std::uint32_t blue = 0x0000FF;
 constexpr std::uint32_t red = 0xFF0000;
 
-struct PlotsTest : GyrovanTest {
-    static void type(int running_speed, int accel, int decel)
-    {
-        control(ctl::running_speed).value = running_speed;
-        control(ctl::acceleration_rate).value = accel;
-        control(ctl::deceleration_rate).value = decel;
-    }
-
-    static void levels(int accel, int running, int decel)
-    {
-        accel_torque = accel;
-        running_torque = running;
-        decel_torque = decel;
-    }
+struct PlotsTest : ProfileInputsTest {
 
     static std::vector<double> array(const double (&a)[100]) { return {a, a + 100}; }
 

@@ -1,5 +1,6 @@
 // Profile chart scales: round ticks, one range for both charts, the current's
 // own axis, the ramp notes, and settings values that must not hide a curve.
+#include "tests/stepper/profile_inputs.h"
 #include "tests/support/fixture.h"
 
 #include "stepper/scales.h"
@@ -98,19 +99,7 @@ TEST(RampText, TimeAndSteps)
               "acceleration: no end at a rate of 0 or below");
 }
 
-struct ProfileScalesTest : GyrovanTest {
-    static void type(int running_speed, int accel, int decel)
-    {
-        control(ctl::running_speed).value = running_speed;
-        control(ctl::acceleration_rate).value = accel;
-        control(ctl::deceleration_rate).value = decel;
-    }
-    static void levels(int accel, int running, int decel)
-    {
-        accel_torque = accel;
-        running_torque = running;
-        decel_torque = decel;
-    }
+struct ProfileScalesTest : ProfileInputsTest {
     static const ProfileScales &scales_of(const Ctrl &graph)
     {
         static const ProfileScales none;
