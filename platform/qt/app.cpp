@@ -1,12 +1,15 @@
 // The toolkit's start, the event loop and its end, and the orderly exit on
 // SIGINT, SIGTERM and SIGHUP.
 #include "platform/dispatch.h"
+#include "platform/qt/icon_pixels.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QResource>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -127,7 +130,9 @@ bool ui::init()
     });
     qtb::install_event_filter();
     qtb::install_focus_keeper();
-    qtb::apply_cursor();
+    // A cursor asked for before the toolkit started is shown from the first
+    // paint on: there is no window to show it over before, and loading the
+    // cursor theme now would only delay that paint.
     watch_signals();
     if (resources_registered)
         return true;
@@ -144,8 +149,10 @@ bool ui::init()
     resources_registered = true;
     // Every window, dialogs and message boxes included, carries the program's icon.
     QIcon icon;
-    for (int size : {32, 64, 128})
-        icon.addFile(QStringLiteral(":/gyrovan-%1.png").arg(size), QSize(size, size));
+    for (const qtb::IconPixels &drawn : qtb::program_icon)
+        icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(drawn.pixels),
+                                                 drawn.size, drawn.size,
+                                                 QImage::Format_ARGB32_Premultiplied)));
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("gyrovan"));
     return true;
@@ -165,6 +172,7 @@ void ui::run_event_loop()
     if (quit_requested)
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    qtb::apply_cursor();
     in_main_loop = true;
     QApplication::exec();
     in_main_loop = false;

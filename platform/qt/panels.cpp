@@ -524,6 +524,7 @@ void ui::paint_now(Panel p)
         qtb::wait_until(clk::now() + 2.0, [&watch] { return watch.painted; });
     });
     w->removeEventFilter(&watch);
+    qtb::apply_cursor();
 }
 
 void ui::hide_panel(Panel p)
