@@ -3,10 +3,12 @@
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
 
-#include <QHash>
 #include <QByteArray>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qtb {
@@ -44,64 +46,90 @@ const char *class_for(Kind k)
 }
 
 namespace {
-// The value of attribute `name` inside one tag, empty when it has none.
-QByteArray attribute(const QByteArray &tag, const char *name)
+// The value of the attribute whose ` name="` is `key`, inside one tag; empty
+// when the tag has none.
+std::string_view attribute(std::string_view tag, std::string_view key)
 {
-    const QByteArray key = QByteArray(" ") + name + "=\"";
-    const qsizetype at = tag.indexOf(key);
-    if (at < 0)
+    const std::size_t at = tag.find(key);
+    if (at == std::string_view::npos)
         return {};
-    const qsizetype from = at + key.size();
-    const qsizetype to = tag.indexOf('"', from);
-    return to < 0 ? QByteArray() : tag.mid(from, to - from);
+    const std::size_t from = at + key.size();
+    const std::size_t to = tag.find('"', from);
+    return to == std::string_view::npos ? std::string_view() : tag.substr(from, to - from);
+}
+
+struct WidgetTag {
+    std::string_view name;
+    std::string_view cls;
+};
+
+// The name and class of every widget tag, in the form's order; false when the
+// form ends inside one.
+bool widget_tags(std::string_view form, std::vector<WidgetTag> &tags)
+{
+    constexpr std::string_view open = "<widget ";
+    for (std::size_t at = form.find(open); at != std::string_view::npos;
+         at = form.find(open, at + 1)) {
+        const std::size_t end = form.find('>', at);
+        if (end == std::string_view::npos)
+            return false;
+        const std::string_view tag = form.substr(at, end - at);
+        tags.push_back({attribute(tag, " name=\""), attribute(tag, " class=\"")});
+    }
+    return true;
+}
+
+std::string_view view_of(const QByteArray &bytes)
+{
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 } // namespace
 
 std::vector<std::string> form_problems(const QByteArray &form, Panel p)
 {
     // A scan of the widget tags, not a full parse: the start checks every
-    // form, and the loader reads each whole when its panel is made.
-    QHash<QString, QString> classes; // widget name -> class
-    if (!form.contains("<ui"))
+    // form, and the loader reads each whole when its panel is made. Plain
+    // byte views keep it well under a millisecond for all of them.
+    const std::string_view text = view_of(form);
+    if (text.find("<ui") == std::string_view::npos)
         return {"the form is no Designer form"};
-    for (qsizetype at = form.indexOf("<widget "); at >= 0; at = form.indexOf("<widget ", at + 1)) {
-        const qsizetype end = form.indexOf('>', at);
-        if (end < 0)
-            return {"the form ends inside a widget tag"};
-        const QByteArray tag = form.mid(at, end - at);
-        classes.insert(QString::fromUtf8(attribute(tag, "name")),
-                       QString::fromUtf8(attribute(tag, "class")));
-    }
-    if (classes.isEmpty())
+    std::vector<WidgetTag> tags;
+    tags.reserve(256);
+    if (!widget_tags(text, tags))
+        return {"the form ends inside a widget tag"};
+    if (tags.empty())
         return {"the form holds no widget"};
+    // Sorted by name, a later tag of the same name after an earlier one: the
+    // last one counts.
+    std::stable_sort(tags.begin(), tags.end(),
+                     [](const WidgetTag &a, const WidgetTag &b) { return a.name < b.name; });
     std::vector<std::string> problems;
     for (const Ctrl &role : qt_app::all_controls()) {
         if (role.panel != p)
             continue;
-        const QString name = QString::fromLatin1(role.name.data(), qsizetype(role.name.size()));
         const char *cls = class_for(role.kind);
-        const auto found = classes.constFind(name);
-        if (found == classes.constEnd())
-            problems.push_back("no " + std::string(cls) + " named \"" + name.toStdString() + "\"");
+        auto after = std::upper_bound(
+            tags.begin(), tags.end(), role.name,
+            [](std::string_view name, const WidgetTag &t) { return name < t.name; });
+        if (after == tags.begin() || std::prev(after)->name != role.name)
+            problems.push_back("no " + std::string(cls) + " named \"" + std::string(role.name) +
+                               "\"");
         // The form names the widget's exact class; any class is a QWidget.
-        else if (*found != QLatin1String(cls) && qstrcmp(cls, "QWidget") != 0)
-            problems.push_back("widget \"" + name.toStdString() + "\" is a " +
-                               found->toStdString() + ", not a " + cls);
+        else if (std::prev(after)->cls != cls && std::string_view(cls) != "QWidget")
+            problems.push_back("widget \"" + std::string(role.name) + "\" is a " +
+                               std::string(std::prev(after)->cls) + ", not a " + cls);
     }
     return problems;
 }
 
 bool form_has_menu_bar(const QByteArray &form)
 {
-    for (qsizetype at = form.indexOf("<widget "); at >= 0; at = form.indexOf("<widget ", at + 1)) {
-        const qsizetype end = form.indexOf('>', at);
-        if (end < 0)
-            return false;
-        const QByteArray tag = form.mid(at, end - at);
-        if (attribute(tag, "name") == "menu_bar" && attribute(tag, "class") == "QMenuBar")
-            return true;
-    }
-    return false;
+    std::vector<WidgetTag> tags;
+    if (!widget_tags(view_of(form), tags))
+        return false;
+    return std::any_of(tags.begin(), tags.end(), [](const WidgetTag &t) {
+        return t.name == "menu_bar" && t.cls == "QMenuBar";
+    });
 }
 
 std::vector<std::string> missing_items(const QByteArray &form, Bar b)
