@@ -354,6 +354,11 @@ void make_timer(Control &c)
 
 void ui::set_timer_enabled(const Ctrl &timer, bool enabled)
 {
+    // The timer of a panel not made yet has not run: stopping it is kept for
+    // when the panel is made (the exit stops one, and would make a panel
+    // nobody opened). Starting it makes the panel, so the timer ticks.
+    if (!enabled && qtb::defer(timer, [timer] { ui::set_timer_enabled(timer, false); }))
+        return;
     qtb::Control *b = loaded(timer);
     if (!b || !b->timer)
         return;

@@ -53,6 +53,8 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     ui::set_visible(ctl::home, false);
     ui::set_dimmed(ctl::disable, true);
     ui::set_text(ctl::run_state, "RUN");
+    // the exit stops the sampling timer; it has not run without its panel
+    ui::set_timer_enabled(ctl::timer, false);
     EXPECT_FALSE(stepper_panel_made()) << "writes alone need no panel";
 
     // a read makes it, after the writes: the maximum came after the 777
@@ -61,6 +63,7 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     EXPECT_FALSE(ui::visible(ctl::home));
     EXPECT_TRUE(ui::dimmed(ctl::disable));
     EXPECT_EQ(ui::get_text(ctl::run_state), "RUN");
+    EXPECT_FALSE(ui::timer_enabled(ctl::timer));
     EXPECT_EQ(qt_app::widget(ctl::running_speed)->property("value").toInt(), 750);
 }
 
