@@ -2,7 +2,7 @@
 # run.sh and test.sh. Installs only what is missing (apt-get update first).
 gyrovan_packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev
     qt6-tools-dev qt6-tools-dev-tools libgl-dev libqt6opengl6-dev
     libgtest-dev libbenchmark-dev
     python3

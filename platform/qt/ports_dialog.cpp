@@ -2,6 +2,7 @@
 // number COM1..COM4 opens, kept in the user's mapping file.
 #include "platform/popup.h"
 #include "platform/ports.h"
+#include "platform/serial_devices.h"
 #include "platform/qt/qt_internal.h"
 
 #include <QApplication>
@@ -9,18 +10,15 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -40,36 +38,25 @@ QString shown_path(const std::string &path)
     return full;
 }
 
+// The scan's devices in the widgets' strings.
 struct Device {
     QString path;
     QString description;
     QString manufacturer;
     QString serial_number;
-    // Names under /dev/serial/by-id stay the same when an adapter is plugged
-    // in again or elsewhere, unlike ttyUSB0.
     QStringList stable_names;
 };
-
-QStringList stable_names_of(const QString &path)
-{
-    QStringList names;
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QDir by_id(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo &link :
-         by_id.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        if (!target.isEmpty() && link.canonicalFilePath() == target)
-            names << link.absoluteFilePath();
-    return names;
-}
 
 std::vector<Device> scan_devices()
 {
     std::vector<Device> devices;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        devices.push_back({info.systemLocation(), info.description(), info.manufacturer(),
-                           info.serialNumber(), stable_names_of(info.systemLocation())});
-    std::sort(devices.begin(), devices.end(),
-              [](const Device &a, const Device &b) { return a.path < b.path; });
+    for (const serial_devices::Device &d : serial_devices::scan()) {
+        QStringList stable;
+        for (const std::string &name : d.stable_names)
+            stable << from(name);
+        devices.push_back(
+            {from(d.path), from(d.description), from(d.manufacturer), from(d.serial_number), stable});
+    }
     return devices;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
+#include "platform/serial_devices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,10 +177,15 @@ TEST_F(Desktop, PortsDialogListsDevicesAndSavesTheMapping)
     ASSERT_TRUE(ports::save({"", "/dev/ttyUSB0", "", ""}));
     EXPECT_EQ(ports::config_file(), config_.path().toStdString() + "/gyrovan/ports.conf");
 
-    int rows = -1;
+    // the first line of each row's Device cell; the by-id names follow it
+    std::vector<std::string> listed;
+    bool shown = false;
     QString com2;
     when_modal_shows([&](QWidget *dialog) {
-        rows = dialog->findChild<QTableWidget *>("ports_devices")->rowCount();
+        shown = true;
+        const auto *table = dialog->findChild<QTableWidget *>("ports_devices");
+        for (int row = 0; row < table->rowCount(); ++row)
+            listed.push_back(table->item(row, 0)->text().section('\n', 0, 0).toStdString());
         com2 = dialog->findChild<QComboBox *>("ports_com2")->currentText();
         dialog->findChild<QComboBox *>("ports_com3")->setEditText(" /dev/pts/9 ");
         dialog->findChild<QComboBox *>("ports_com2")->setEditText("");
@@ -190,7 +195,11 @@ TEST_F(Desktop, PortsDialogListsDevicesAndSavesTheMapping)
     });
     ui::show_ports_dialog();
 
-    EXPECT_EQ(rows, int(QSerialPortInfo::availablePorts().size()));
+    ASSERT_TRUE(shown);
+    std::vector<std::string> scanned;
+    for (const serial_devices::Device &d : serial_devices::scan())
+        scanned.push_back(d.path);
+    EXPECT_EQ(listed, scanned);
     EXPECT_EQ(com2, "/dev/ttyUSB0");
     EXPECT_EQ(ports::load(), (ports::Mapping{"", "", "/dev/pts/9", ""}));
     EXPECT_EQ(serial::device_path(3), "/dev/pts/9");

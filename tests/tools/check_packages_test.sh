@@ -10,7 +10,7 @@ if ! command -v dpkg >/dev/null; then
 fi
 trimmed=$(mktemp)
 trap 'rm -f "$trimmed"' EXIT
-for taken in libqt6opengl6-dev qt6-serialport-dev; do
+for taken in libqt6opengl6-dev qt6-charts-dev; do
     sed "s/ $taken\b//" "$src/tools/packages.sh" >"$trimmed"
     said=$(bash "$check" "$build" "$trimmed" 2>&1)
     status=$?
