@@ -37,8 +37,17 @@ if [ ${#entries[@]} -eq 0 ]; then
     exit 1
 fi
 
+# The CMake files this configure read, as the generated build lists them to
+# know when to configure again: a package the build no longer asks for keeps
+# its *_DIR entry in an old cache, and is not checked.
+read_list=
+for f in "$build/build.ninja" "$build/CMakeFiles/Makefile.cmake"; do
+    [ -f "$f" ] && read_list=$f && break
+done
+
 declare -A missing=()
 checked=0
+packages_checked=0
 for entry in "${entries[@]}"; do
     name=${entry%%=*}
     dir=${entry#*=}
@@ -50,6 +59,14 @@ for entry in "${entries[@]}"; do
         missing["(no package files)"]+=" $dir"
         continue
     fi
+    if [ -n "$read_list" ]; then
+        used=0
+        for file in "${found[@]}"; do
+            grep -qF -- "$file" "$read_list" && used=1 && break
+        done
+        [ $used -eq 1 ] || continue
+    fi
+    packages_checked=$((packages_checked + 1))
     # one line per file: "pkg1:arch, pkg2:arch: /path"
     owners=$(dpkg -S "${found[@]}" 2>&1) || true
     for file in "${found[@]}"; do
@@ -73,6 +90,10 @@ for entry in "${entries[@]}"; do
     done
 done
 
+if [ $checked -eq 0 ]; then
+    echo "no package file in $build/CMakeCache.txt that the configure read" >&2
+    exit 1
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     for p in "${!missing[@]}"; do
         read -r -a files <<<"${missing[$p]}"
@@ -80,4 +101,4 @@ if [ ${#missing[@]} -gt 0 ]; then
     done
     exit 1
 fi
-echo "$checked package files of ${#entries[@]} packages all come from the package list"
+echo "$checked package files of $packages_checked packages all come from the package list"
