@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ struct Case {
     // path relative to DEV, then description, manufacturer, serial number
     Device expected;
 };
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 std::string at_hub(const std::string &path) { return std::string(hub) + "/" + path; }
 
