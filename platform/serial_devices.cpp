@@ -46,8 +46,7 @@ std::string dev_name(const fs::path &tty)
 
 // The USB device is the first directory above the tty's device that has
 // idVendor and idProduct; the interface with the tty lies between them.
-void read_usb_strings(const fs::path &device, const fs::path &top,
-                      serial_devices::Device &into)
+void read_usb_strings(const fs::path &device, const fs::path &top, serial_devices::Device &into)
 {
     std::string interface;
     for (fs::path dir = device; dir != top && dir.has_relative_path(); dir = dir.parent_path()) {

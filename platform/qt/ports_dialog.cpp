@@ -2,8 +2,8 @@
 // number COM1..COM4 opens, kept in the user's mapping file.
 #include "platform/popup.h"
 #include "platform/ports.h"
-#include "platform/serial_devices.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/serial_devices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -54,8 +54,8 @@ std::vector<Device> scan_devices()
         QStringList stable;
         for (const std::string &name : d.stable_names)
             stable << from(name);
-        devices.push_back(
-            {from(d.path), from(d.description), from(d.manufacturer), from(d.serial_number), stable});
+        devices.push_back({from(d.path), from(d.description), from(d.manufacturer),
+                           from(d.serial_number), stable});
     }
     return devices;
 }

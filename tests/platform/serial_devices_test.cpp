@@ -119,7 +119,9 @@ std::map<std::string, std::string> usb(std::map<std::string, std::string> files)
 // legacy slot of the 8250 driver (type 0, PORT_UNKNOWN).
 const Case cases[] = {
     {"UsbAdapterGivesProductMakerAndSerial",
-     {"ttyUSB0", at_hub("1-1/1-1:1.0/ttyUSB0"), {},
+     {"ttyUSB0",
+      at_hub("1-1/1-1:1.0/ttyUSB0"),
+      {},
       usb({{at_hub("1-1/idVendor"), "0403"},
            {at_hub("1-1/idProduct"), "6001"},
            {at_hub("1-1/product"), "FT232R USB UART"},
@@ -129,7 +131,9 @@ const Case cases[] = {
      true,
      {"ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", {}}},
     {"AcmBoardIsItsInterfacesUsbDevice",
-     {"ttyACM0", at_hub("1-2/1-2:1.0"), {},
+     {"ttyACM0",
+      at_hub("1-2/1-2:1.0"),
+      {},
       usb({{at_hub("1-2/idVendor"), "2341"},
            {at_hub("1-2/idProduct"), "0043"},
            {at_hub("1-2/product"), "Motor Board"},
@@ -138,7 +142,9 @@ const Case cases[] = {
      true,
      {"ttyACM0", "Motor Board", "Example Works", "7553335373135", {}}},
     {"UsbDeviceWithoutProductIsNamedByItsInterface",
-     {"ttyUSB2", at_hub("1-3/1-3:1.0/ttyUSB2"), {},
+     {"ttyUSB2",
+      at_hub("1-3/1-3:1.0/ttyUSB2"),
+      {},
       usb({{at_hub("1-3/idVendor"), "067b"},
            {at_hub("1-3/idProduct"), "2303"},
            {at_hub("1-3/manufacturer"), "Example Works"},
@@ -146,7 +152,9 @@ const Case cases[] = {
      true,
      {"ttyUSB2", "Serial Converter", "Example Works", "", {}}},
     {"UsbDeviceWithoutStringsIsListedBare",
-     {"ttyUSB1", at_hub("1-4/1-4:1.0/ttyUSB1"), {},
+     {"ttyUSB1",
+      at_hub("1-4/1-4:1.0/ttyUSB1"),
+      {},
       usb({{at_hub("1-4/idVendor"), "1a86"}, {at_hub("1-4/idProduct"), "7523"}})},
      true,
      {"ttyUSB1", "", "", "", {}}},
@@ -216,20 +224,20 @@ TEST(SerialDeviceScanTree, WholeMachineInPathOrderWithStableNames)
 
     const std::vector<Device> devices = serial_devices::scan(tree.sys(), tree.dev());
     const std::string dev = tree.dev() + "/";
-    EXPECT_EQ(paths_of(devices),
-              (std::vector<std::string>{dev + "ttyACM0", dev + "ttyAMA0", dev + "ttyGS/0",
-                                        dev + "ttyS0", dev + "ttyUSB0", dev + "ttyUSB1",
-                                        dev + "ttyUSB2"}));
+    EXPECT_EQ(
+        paths_of(devices),
+        (std::vector<std::string>{dev + "ttyACM0", dev + "ttyAMA0", dev + "ttyGS/0", dev + "ttyS0",
+                                  dev + "ttyUSB0", dev + "ttyUSB1", dev + "ttyUSB2"}));
     const std::string by_id = dev + "serial/by-id/";
     for (const Device &d : devices) {
         if (d.path == dev + "ttyUSB0")
-            EXPECT_EQ(d.stable_names,
-                      (std::vector<std::string>{by_id + "usb-0403_6001-if00-port0",
-                                                by_id +
-                                                    "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}));
-        else if (d.path == dev + "ttyACM0")
             EXPECT_EQ(d.stable_names, (std::vector<std::string>{
-                                          by_id + "usb-Example_Works_Motor_Board_7553335373135-if00"}));
+                                          by_id + "usb-0403_6001-if00-port0",
+                                          by_id + "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}));
+        else if (d.path == dev + "ttyACM0")
+            EXPECT_EQ(d.stable_names,
+                      (std::vector<std::string>{
+                          by_id + "usb-Example_Works_Motor_Board_7553335373135-if00"}));
         else
             EXPECT_TRUE(d.stable_names.empty()) << d.path;
     }
