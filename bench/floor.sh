@@ -43,7 +43,7 @@ mkdir -p "$HOME"
 fresh_dir() {
     local dir
     dir=$(mktemp -d -p "$work")
-    cp "$bin/Gyrovan.uir" "$dir/"
+    cp "$bin/Gyrovan.uir" "$bin/gyrovan-charts.so" "$dir/"
     [[ -e $work/Gyrovan.ini ]] && cp "$work/Gyrovan.ini" "$dir/"
     for f in "$@"; do cp "$bin/$f" "$dir/"; done
     echo "$dir"

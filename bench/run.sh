@@ -54,13 +54,13 @@ stop_board() {
     wait "$board_pid" || true
     board_pid=
 }
-# Each bench program runs from a directory of its own with the panel file,
-# so the fixed files it writes start afresh and land there.
+# Each bench program runs from a directory of its own with the panel file and
+# the chart module, so the fixed files it writes start afresh and land there.
 run_in_fresh_dir() {
     local name=$1 dir
     dir=$(mktemp -d -p "$work")
     shift
-    cp "$bin/$name" "$bin/Gyrovan.uir" "$dir/"
+    cp "$bin/$name" "$bin/Gyrovan.uir" "$bin/gyrovan-charts.so" "$dir/"
     "$dir/$name" "$@" 2>/dev/null
 }
 

@@ -26,7 +26,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 fresh_dir() {
     local dir
     dir=$(mktemp -d -p "$work")
-    cp "$bin/Gyrovan.uir" "$dir/"
+    cp "$bin/Gyrovan.uir" "$bin/gyrovan-charts.so" "$dir/"
     for f in "$@"; do cp "$bin/$f" "$dir/"; done
     echo "$dir"
 }

@@ -15,12 +15,37 @@ foreach(program lib/gyrovan/gyrovan lib/gyrovan/gyrovan-board bin/gyrovan bin/gy
   endif()
 endforeach()
 foreach(file lib/gyrovan/Gyrovan.uir lib/gyrovan/Default_Gyrovan.ini lib/gyrovan/Gyrovan.html
+             lib/gyrovan/gyrovan-charts.so
              share/applications/gyrovan.desktop
              share/icons/hicolor/scalable/apps/gyrovan.svg)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "${file} is missing")
   endif()
 endforeach()
+
+# The chart libraries come with the chart module, when a chart is first made:
+# the program itself does not need them to start.
+find_program(readelf readelf)
+if(readelf)
+  foreach(part program module)
+    set(binary gyrovan)
+    if(part STREQUAL "module")
+      set(binary gyrovan-charts.so)
+    endif()
+    execute_process(COMMAND "${readelf}" -d "${PREFIX}/lib/gyrovan/${binary}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE dynamic ERROR_VARIABLE dynamic)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "readelf -d lib/gyrovan/${binary}: ${dynamic}")
+    endif()
+    string(REGEX MATCHALL "NEEDED[^\n]*" needed_${part} "${dynamic}")
+  endforeach()
+  if("${needed_program}" MATCHES "libQt6(Charts|OpenGL)")
+    message(FATAL_ERROR "lib/gyrovan/gyrovan needs the chart libraries to start: ${needed_program}")
+  endif()
+  if(NOT "${needed_module}" MATCHES "libQt6Charts")
+    message(FATAL_ERROR "lib/gyrovan/gyrovan-charts.so is no chart module: ${needed_module}")
+  endif()
+endif()
 
 # The launcher finds the program directory from wherever it is called.
 execute_process(COMMAND "${PREFIX}/bin/gyrovan-board" --help

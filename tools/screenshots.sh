@@ -72,7 +72,7 @@ trap cleanup EXIT
 # A program directory of its own (no settings of earlier runs) and a home of
 # its own (the user's port mapping out of the way).
 mkdir -p "$stage/program" "$stage/home"
-cp "$bin/gyrovan-shots" "$bin/Gyrovan.uir" "$stage/program/"
+cp "$bin/gyrovan-shots" "$bin/Gyrovan.uir" "$bin/gyrovan-charts.so" "$stage/program/"
 link="$stage/home/kr4"
 "$bin/gyrovan-board" --link "$link" --baud 9600 >/dev/null 2>&1 &
 board=$!

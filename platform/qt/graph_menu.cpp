@@ -3,18 +3,16 @@
 // pointer, and the view option kept in the user's configuration directory.
 #include "platform/files.h"
 #include "platform/popup.h"
+#include "platform/qt/chart_module.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QBuffer>
 #include <QByteArray>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QLineSeries>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -133,7 +131,7 @@ void save_png(qtb::Graph &g, const QWidget *placeholder)
     QByteArray png;
     QBuffer buffer(&png);
     std::string why;
-    if (!buffer.open(QIODevice::WriteOnly) || !g.view->grab().save(&buffer, "PNG"))
+    if (!buffer.open(QIODevice::WriteOnly) || !g.chart->view()->grab().save(&buffer, "PNG"))
         why = "the picture cannot be made";
     else if (files::replace_contents(*path, std::string_view(png.constData(), std::size_t(png.size())),
                                      &why))
@@ -155,17 +153,15 @@ void save_csv(qtb::Graph &g, const QWidget *placeholder)
         return;
     std::string text = "Time [s]";
     std::size_t points = 0;
-    for (const QLineSeries *s : g.curves) {
-        text += ',' + s->name().toStdString();
-        points = std::max<std::size_t>(points, static_cast<std::size_t>(s->count()));
+    for (std::size_t n = 0; n < g.curves.size(); ++n) {
+        text += ',' + qtb::curve_name(n).toStdString();
+        points = std::max(points, g.curves[n].values.size());
     }
     text += '\n';
     for (std::size_t i = 0; i < points; ++i) {
         text += number(static_cast<double>(i) / 100.0);
-        for (const QLineSeries *s : g.curves)
-            text += ',' + (i < static_cast<std::size_t>(s->count())
-                               ? number(s->at(static_cast<qsizetype>(i)).y())
-                               : std::string());
+        for (const qtb::Graph::Curve &c : g.curves)
+            text += ',' + (i < c.values.size() ? number(c.values[i]) : std::string());
         text += '\n';
     }
     std::string why;
@@ -186,19 +182,19 @@ QString value_text(const qtb::Graph &g, std::size_t curve, double y)
 // The curves' values at the point under the pointer, as a tooltip.
 void show_values(qtb::Graph &g, const QPoint &at, const QPoint &global)
 {
-    if (g.curves.empty() || !g.chart->plotArea().contains(at)) {
+    double t = 0.0;
+    if (g.curves.empty() || !g.chart->time_at(at, t)) {
         QToolTip::hideText();
         return;
     }
-    const double t = g.chart->mapToValue(at, g.curves[0]).x();
-    const auto i = static_cast<qsizetype>(std::lround(std::clamp(t, 0.0, 0.99) * 100.0));
+    const auto i = static_cast<std::size_t>(std::lround(std::clamp(t, 0.0, 0.99) * 100.0));
     QString text = QStringLiteral("%1 s").arg(static_cast<double>(i) / 100.0, 0, 'f', 2);
     for (std::size_t n = 0; n < g.curves.size(); ++n) {
-        const QLineSeries *s = g.curves[n];
-        if (i < s->count())
-            text += QStringLiteral("\n%1: %2").arg(s->name(), value_text(g, n, s->at(i).y()));
+        const std::vector<double> &values = g.curves[n].values;
+        if (i < values.size())
+            text += QStringLiteral("\n%1: %2").arg(qtb::curve_name(n), value_text(g, n, values[i]));
     }
-    QToolTip::showText(global, text, g.view);
+    QToolTip::showText(global, text, g.chart->view());
 }
 
 class Hover : public QObject {
@@ -232,14 +228,19 @@ bool current_on_own_axis()
     return own_axis;
 }
 
-void add_chart_tools(Graph &g, QWidget *placeholder)
+void add_chart_tools(Graph &g)
 {
-    g.view->viewport()->setMouseTracking(true);
-    g.view->viewport()->installEventFilter(new Hover(g, g.view));
+    QWidget *view = g.chart->view();
+    QWidget *placeholder = g.placeholder;
+    // The chart is a scroll area's viewport: the pointer moves over that.
+    auto *area = qobject_cast<QAbstractScrollArea *>(view);
+    QWidget *surface = area ? area->viewport() : view;
+    surface->setMouseTracking(true);
+    surface->installEventFilter(new Hover(g, view));
 
     // One menu per chart, opened without a nested event loop: bells and
     // timer ticks go on while it is up.
-    auto *menu = new QMenu(g.view);
+    auto *menu = new QMenu(view);
     menu->setObjectName(QStringLiteral("chart_menu"));
     QAction *own = menu->addAction(QStringLiteral("Current on its own axis"));
     own->setObjectName(QStringLiteral("current_own_axis"));
@@ -248,17 +249,17 @@ void add_chart_tools(Graph &g, QWidget *placeholder)
     png->setObjectName(QStringLiteral("save_png"));
     QAction *csv = menu->addAction(QStringLiteral("Save curves as CSV…"));
     csv->setObjectName(QStringLiteral("save_csv"));
-    QObject::connect(own, &QAction::triggered, g.view, [](bool on) { set_own_axis(on); });
-    QObject::connect(png, &QAction::triggered, g.view,
+    QObject::connect(own, &QAction::triggered, view, [](bool on) { set_own_axis(on); });
+    QObject::connect(png, &QAction::triggered, view,
                      [&g, placeholder] { save_png(g, placeholder); });
-    QObject::connect(csv, &QAction::triggered, g.view,
+    QObject::connect(csv, &QAction::triggered, view,
                      [&g, placeholder] { save_csv(g, placeholder); });
     // The option may have changed from the other chart's menu.
     QObject::connect(menu, &QMenu::aboutToShow, own,
                      [own] { own->setChecked(current_on_own_axis()); });
 
-    g.view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(g.view, &QWidget::customContextMenuRequested, menu,
-                     [&g, menu](const QPoint &at) { menu->popup(g.view->mapToGlobal(at)); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
+                     [view, menu](const QPoint &at) { menu->popup(view->mapToGlobal(at)); });
 }
 } // namespace qtb

@@ -130,6 +130,14 @@ void prepare(qtb::Control &c)
     qtb::connect_commit(c);
 }
 
+bool has_graph(Panel p)
+{
+    for (const Ctrl &role : qt_app::all_controls())
+        if (role.panel == p && role.kind == Kind::graph)
+            return true;
+    return false;
+}
+
 bool bind_panel(Panel p, QWidget *root)
 {
     bool complete = true;
@@ -373,6 +381,12 @@ bool ui::load_panel(Panel p)
         qtb::complain(std::string("panel ") + panel_forms[index(p)] + ": " + problem);
     if (!problems.empty())
         return false;
+    // A panel with charts needs the chart module, loaded when a chart is
+    // first made; here it only has to be there.
+    if (has_graph(p) && !qtb::chart_module_present()) {
+        qtb::complain("cannot find " + qtb::chart_module_path());
+        return false;
+    }
     // The main panel shows at once; the others are made when first needed,
     // which keeps the time to the first window and the memory of a start low.
     waiting[index(p)] = true;

@@ -15,39 +15,31 @@
 
 class QAction;
 class QByteArray;
-class QCategoryAxis;
-class QChart;
-class QChartView;
 class QLabel;
-class QLineSeries;
 class QMenuBar;
 class QTimer;
-class QValueAxis;
 class QWidget;
 class QWindow;
 
 namespace qtb {
 
+class ProfileChart;
+
 struct Graph {
     Ctrl ctrl;
-    // Made the first time the chart shows; until then the curves are kept.
-    QChart *chart = nullptr;
-    QChartView *view = nullptr;
-    QValueAxis *x = nullptr;
-    // The speed's axis, shared with the current unless the user's view
-    // option puts the current on its own axis at the right.
-    QCategoryAxis *left = nullptr;
-    QCategoryAxis *right = nullptr;
+    QWidget *placeholder = nullptr;
     QLabel *note = nullptr;
-    // Curves are kept between redraws and refilled: replacing the series
-    // themselves makes the chart lay itself out again, which costs far more
-    // than the points.
-    std::vector<QLineSeries *> curves;
-    struct Kept {
+    // Made by the chart module the first time the placeholder shows; nullptr
+    // until then, and for good when the module cannot be loaded.
+    ProfileChart *chart = nullptr;
+    bool tried = false;
+    // The curves as plotted since the last clear, kept whether or not a chart
+    // shows them: a chart made later starts from them, and saving reads them.
+    struct Curve {
         std::vector<double> values;
         std::uint32_t rgb = 0;
     };
-    std::vector<Kept> kept; // plotted before the chart was made
+    std::vector<Curve> curves;
     std::size_t shown = 0; // curves plotted since the last clear
     ProfileScales scales;  // as the program gave them
     bool has_scales = false;
@@ -116,10 +108,18 @@ void connect_commit(Control &c);
 void make_graph(Control &c);
 void make_timeline(Control &c);
 // The context menu, hover read-out and view option of a chart (graph_menu.cpp).
-void add_chart_tools(Graph &g, QWidget *placeholder);
+void add_chart_tools(Graph &g);
 bool current_on_own_axis();
 // Puts a chart's axes in line with its scales and the view option.
 void apply_axes(Graph &g);
+// A curve's name in the legend, the hover read-out and a saved CSV file.
+QString curve_name(std::size_t n);
+// The chart module (chart_loader.cpp): where it is, whether it is there (the
+// start-up check), and a chart from it; nullptr when it cannot be loaded,
+// which is said once, on stderr and in a popup.
+std::string chart_module_path();
+bool chart_module_present();
+ProfileChart *make_profile_chart(QWidget *placeholder);
 void make_timer(Control &c);
 void make_table(Control &c);
 // A level button shows whether it is the chosen one.

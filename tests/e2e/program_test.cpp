@@ -1,6 +1,6 @@
 // The real gyrovan executable, started offscreen in a directory of its own and
-// ended by SIGTERM: start-up, settings load and save, a missing panel file and
-// a missing display.
+// ended by SIGTERM: start-up, settings load and save, a missing panel file or
+// chart module and a missing display.
 #include "e2e.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ using e2e::read_file;
 
 namespace fs = std::filesystem;
 
-// The program copied with its panel file into a fresh directory, run there
-// with COM1 on the simulator's link.
+// The program copied with its panel file and chart module into a fresh
+// directory, run there with COM1 on the simulator's link.
 class Program : public ::testing::Test {
   protected:
     void SetUp() override
@@ -34,6 +34,7 @@ class Program : public ::testing::Test {
         ASSERT_FALSE(dir_.dir().empty());
         fs::copy_file(GYROVAN_BIN_DIR "/gyrovan", dir_.path("gyrovan"));
         fs::copy_file(GYROVAN_BIN_DIR "/Gyrovan.uir", dir_.path("Gyrovan.uir"));
+        fs::copy_file(GYROVAN_BIN_DIR "/gyrovan-charts.so", dir_.path("gyrovan-charts.so"));
         fs::create_directory(dir_.path("runtime"));
         fs::permissions(dir_.path("runtime"), fs::perms::owner_all);
     }
@@ -217,6 +218,34 @@ TEST_F(Program, WithoutItsPanelFileEndsWithMinusOneAndNamesTheFile)
     // it ended before the log was opened and before any settings were touched
     EXPECT_FALSE(fs::exists(dir_.path("commands.log")));
     EXPECT_FALSE(fs::exists(dir_.path("Gyrovan.ini")));
+}
+
+// The chart module is only looked for at start; its libraries come in with the
+// first chart, which a start does not make.
+TEST_F(Program, WithoutItsChartModuleEndsWithMinusOneAndNamesTheFile)
+{
+    fs::remove(dir_.path("gyrovan-charts.so"));
+    start();
+    EXPECT_EQ(status(), 255);
+    const auto said = lines_of(dir_.path("stderr"));
+    ASSERT_EQ(said.size(), 1u) << read_file(dir_.path("stderr"));
+    EXPECT_NE(said[0].find(dir_.path("gyrovan-charts.so")), std::string::npos) << said[0];
+    EXPECT_FALSE(fs::exists(dir_.path("commands.log")));
+    EXPECT_FALSE(fs::exists(dir_.path("Gyrovan.ini")));
+}
+
+TEST_F(Program, StartsWithoutTheChartLibraries)
+{
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+    start();
+    ASSERT_TRUE(up()) << read_file(dir_.path("stderr"));
+    const std::string maps = read_file("/proc/" + std::to_string(pid_) + "/maps");
+    ASSERT_NE(maps.find("libQt6Widgets"), std::string::npos);
+    // (the OpenGL libraries come with the form loader, so they are not checked)
+    for (const char *library : {"gyrovan-charts.so", "libQt6Charts"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(status(), 0) << read_file(dir_.path("stderr"));
 }
 
 TEST_F(Program, WithoutADisplayEndsWithMinusOneAndSaysSoInOneLine)

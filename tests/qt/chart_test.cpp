@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QAbstractButton>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QLineSeries>
 #include <QPen>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +338,72 @@ TEST_F(ChartTest, SavingThePictureOverAFileAsksFirst)
     }
     // Nothing but the picture is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.png")});
+}
+
+// A chart module that is there but does not load (a damaged file, a library
+// of the toolkit missing) leaves the charts out: one line on stderr, one popup
+// for both charts and every later show, and the panel works on, its notes and
+// curves kept.
+TEST(ChartModule, OneThatDoesNotLoadLeavesTheChartsOutAndIsSaidOnce)
+{
+    ASSERT_TRUE(ui::init());
+    if (placeholder(ctl::accel_graph) &&
+        placeholder(ctl::accel_graph)->findChild<QChartView *>())
+        GTEST_SKIP() << "an earlier test in this process made the charts";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString damaged = dir.filePath(QStringLiteral("gyrovan-charts.so"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a library");
+    }
+    qt_app::set_chart_module(damaged.toStdString());
+    ASSERT_TRUE(ui::load_panel(Panel::stepper));
+
+    QStringList popups;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            popups << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start(5);
+    testing::internal::CaptureStderr();
+    for (int show = 0; show < 2; ++show) {
+        ui::display_panel(Panel::stepper);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QCoreApplication::processEvents();
+        ui::hide_panel(Panel::stepper);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    answer.stop();
+
+    EXPECT_EQ(popups.size(), 1) << popups.join(QStringLiteral(" | ")).toStdString();
+    std::size_t lines = 0;
+    for (std::size_t at = said.find("cannot load the charts from " + damaged.toStdString());
+         at != std::string::npos; at = said.find("cannot load the charts", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << said;
+    EXPECT_EQ(placeholder(ctl::accel_graph)->findChild<QChartView *>(), nullptr);
+    EXPECT_EQ(placeholder(ctl::decel_graph)->findChild<QChartView *>(), nullptr);
+
+    // the rest of the panel goes on: redraws, notes, inputs
+    ui::display_panel(Panel::stepper);
+    ui::set_int(ctl::running_speed, 300);
+    ui::set_int(ctl::acceleration_rate, 600);
+    ui::set_int(ctl::deceleration_rate, 1200);
+    refresh_graph();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::get_int(ctl::running_speed), 300);
+    auto *note = placeholder(ctl::accel_graph)->findChild<QLabel *>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("acceleration 0.5 s, 75 steps"));
+    ui::hide_panel(Panel::stepper);
+    qt_app::set_chart_module({});
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+// What the backend and its chart module share: the profile charts are drawn by
+// a module of their own ("gyrovan-charts.so" beside the program), loaded the
+// first time a chart is made, so a start never pays for the chart libraries.
+#pragma once
+
+#include "platform/charts.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class QPoint;
+class QString;
+class QWidget;
+
+namespace qtb {
+
+// One chart, made inside a graph placeholder. It is a widget of that
+// placeholder and goes with it: the backend never deletes one.
+class ProfileChart {
+  public:
+    // The widget that shows the chart (for its picture and its context menu).
+    virtual QWidget *view() = 0;
+    // Curve `n` (0 the speed, 1 the current level, in that order) as `count`
+    // points a hundredth of a second apart; a new curve is added after the others.
+    virtual void plot(std::size_t n, const QString &name, const double *values, int count,
+                      std::uint32_t rgb) = 0;
+    // Only the first `count` curves stay.
+    virtual void keep_curves(std::size_t count) = 0;
+    // The axes as the program's scales (nullptr: none given yet) and the view
+    // option ("Current on its own axis") say.
+    virtual void show_scales(const ProfileScales *scales, bool own_axis) = 0;
+    // The time (s) under a point of the view's viewport; false outside the plot area.
+    virtual bool time_at(const QPoint &at, double &seconds) const = 0;
+
+  protected:
+    ~ProfileChart() = default;
+};
+
+// The module's one entry point hands this out. Module and program are built
+// together; the version tells a module left from another build.
+struct ChartModule {
+    int version;
+    ProfileChart *(*make)(QWidget *placeholder);
+};
+
+inline constexpr int chart_module_version = 1;
+inline constexpr const char *chart_module_file = "gyrovan-charts.so";
+inline constexpr const char *chart_module_entry = "gyrovan_chart_module";
+
+} // namespace qtb
+
+extern "C" const qtb::ChartModule *gyrovan_chart_module();
