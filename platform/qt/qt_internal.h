@@ -33,8 +33,8 @@ struct Graph {
     // until then, and for good when the module cannot be loaded.
     ProfileChart *chart = nullptr;
     bool tried = false;
-    // The curves as plotted since the last clear, kept whether or not a chart
-    // shows them: a chart made later starts from them, and saving reads them.
+    // The curves as last plotted, kept whether or not a chart shows them: a
+    // chart made later starts from them, and the hover text and saving read them.
     struct Curve {
         std::vector<double> values;
         std::uint32_t rgb = 0;

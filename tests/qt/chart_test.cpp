@@ -6,26 +6,28 @@
 #include "platform/ui.h"
 #include "stepper/stepper.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QColor>
-#include <QDir>
-#include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QLineSeries>
+#include <QMouseEvent>
 #include <QPen>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -231,8 +233,9 @@ TEST_F(ChartTest, CurrentOnItsOwnAxisIsKeptInTheUsersConfiguration)
         emit own->triggered(on);
         EXPECT_EQ(right_axis_shown(ctl::accel_graph), on);
         EXPECT_EQ(right_axis_shown(ctl::decel_graph), on) << "the other chart follows";
-        EXPECT_EQ(content(), QByteArray("# the user's own note\nlater_option = 3\ncurrent_axis = ") +
-                                 (on ? "own" : "shared") + "\n");
+        EXPECT_EQ(content(),
+                  QByteArray("# the user's own note\nlater_option = 3\ncurrent_axis = ") +
+                      (on ? "own" : "shared") + "\n");
     }
     if (old_home.isNull())
         qunsetenv("XDG_CONFIG_HOME");
@@ -340,6 +343,64 @@ TEST_F(ChartTest, SavingThePictureOverAFileAsksFirst)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.png")});
 }
 
+// Pointing at a chart names the instant and each curve's value there, the
+// current by its level; Save curves as CSV writes the 100 points of both.
+TEST_F(ChartTest, HoverAndSavedCurvesGiveThePlottedValues)
+{
+    show_panel();
+    type(300, 600, 1200);
+    accel_torque = 3;
+    running_torque = 1;
+    decel_torque = 2;
+    refresh_graph();
+    QCoreApplication::processEvents();
+    auto *view = placeholder(ctl::accel_graph)->findChild<QChartView *>();
+    ASSERT_NE(view, nullptr);
+
+    // a quarter of a second in: inside the half-second ramp, under the High current
+    QChart *chart = view->chart();
+    const QPoint at(qRound(chart->mapToPosition(QPointF(0.25, 0.0), chart->series().at(0)).x()),
+                    qRound(chart->plotArea().center().y()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->viewport()->mapToGlobal(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    const QStringList shown = QToolTip::text().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 3) << QToolTip::text().toStdString();
+    ASSERT_TRUE(shown[0].endsWith(QStringLiteral(" s"))) << shown[0].toStdString();
+    const int i = qRound(shown[0].chopped(2).toDouble() * 100.0);
+    EXPECT_NEAR(i, 25, 1);
+    EXPECT_EQ(shown[1].toStdString(),
+              "Speed [steps/s]: " + QString::number(accel_graph[i], 'g', 10).toStdString());
+    EXPECT_EQ(shown[2].toStdString(), "Current level: High");
+    QToolTip::hideText();
+
+    auto *save = placeholder(ctl::accel_graph)->findChild<QAction *>(QStringLiteral("save_csv"));
+    ASSERT_NE(save, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("curves.csv"));
+    QTimer::singleShot(0, [&] {
+        auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooser->selectFile(path);
+        static_cast<QDialog *>(chooser)->accept();
+    });
+    save->trigger();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 101);
+    EXPECT_EQ(lines[0], QStringLiteral("Time [s],Speed [steps/s],Current level"));
+    for (int row = 0; row < 100; ++row) {
+        const QStringList cells = lines[row + 1].split(QLatin1Char(','));
+        ASSERT_EQ(cells.size(), 3) << lines[row + 1].toStdString();
+        EXPECT_DOUBLE_EQ(cells[0].toDouble(), row / 100.0);
+        EXPECT_DOUBLE_EQ(cells[1].toDouble(), accel_graph[row]) << "row " << row;
+        EXPECT_DOUBLE_EQ(cells[2].toDouble(), torque_accel_graph[row]) << "row " << row;
+    }
+}
+
 // A chart module that is there but does not load (a damaged file, a library
 // of the toolkit missing) leaves the charts out: one line on stderr, one popup
 // for both charts and every later show, and the panel works on, its notes and
@@ -347,8 +408,7 @@ TEST_F(ChartTest, SavingThePictureOverAFileAsksFirst)
 TEST(ChartModule, OneThatDoesNotLoadLeavesTheChartsOutAndIsSaidOnce)
 {
     ASSERT_TRUE(ui::init());
-    if (placeholder(ctl::accel_graph) &&
-        placeholder(ctl::accel_graph)->findChild<QChartView *>())
+    if (placeholder(ctl::accel_graph) && placeholder(ctl::accel_graph)->findChild<QChartView *>())
         GTEST_SKIP() << "an earlier test in this process made the charts";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
