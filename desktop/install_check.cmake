@@ -23,8 +23,9 @@ foreach(file lib/gyrovan/Gyrovan.uir lib/gyrovan/Default_Gyrovan.ini lib/gyrovan
   endif()
 endforeach()
 
-# The chart libraries come with the chart module, when a chart is first made:
-# the program itself does not need them to start.
+# The chart library comes with the chart module, when a chart is first made:
+# the program itself does not need it to start. (The OpenGL libraries are not
+# checked: the form loader's library needs them.)
 find_program(readelf readelf)
 if(readelf)
   foreach(part program module)
@@ -39,8 +40,8 @@ if(readelf)
     endif()
     string(REGEX MATCHALL "NEEDED[^\n]*" needed_${part} "${dynamic}")
   endforeach()
-  if("${needed_program}" MATCHES "libQt6(Charts|OpenGL)")
-    message(FATAL_ERROR "lib/gyrovan/gyrovan needs the chart libraries to start: ${needed_program}")
+  if("${needed_program}" MATCHES "libQt6Charts")
+    message(FATAL_ERROR "lib/gyrovan/gyrovan needs the chart library to start: ${needed_program}")
   endif()
   if(NOT "${needed_module}" MATCHES "libQt6Charts")
     message(FATAL_ERROR "lib/gyrovan/gyrovan-charts.so is no chart module: ${needed_module}")
