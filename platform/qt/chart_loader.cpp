@@ -54,7 +54,14 @@ void say_once(const std::string &path, const std::string &why)
 }
 } // namespace
 
-void qt_app::set_chart_module(const std::string &path) { module_override = path; }
+void qt_app::set_chart_module(const std::string &path)
+{
+    module_override = path;
+    // A module that failed is tried again from the new place; one that
+    // loaded stays.
+    if (!loaded)
+        tried = false;
+}
 
 namespace qtb {
 std::string chart_module_path()

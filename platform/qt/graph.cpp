@@ -27,7 +27,6 @@ namespace {
 // program gave it meanwhile. Without the chart module only the note shows.
 void build_chart(Graph &g)
 {
-    g.tried = true;
     g.chart = make_profile_chart(g.placeholder);
     if (!g.chart)
         return;
@@ -47,6 +46,7 @@ void build_chart(Graph &g)
 
 // Builds the chart the first time its placeholder shows: a chart costs
 // memory and start-up time, and most starts never show the stepper panel.
+// Without the chart module each show asks again (the answer is kept).
 class FirstShow : public QObject {
   public:
     FirstShow(Graph &g, QWidget *placeholder) : QObject(placeholder), g_(g), at_(placeholder) {}
@@ -54,9 +54,10 @@ class FirstShow : public QObject {
   protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (watched == at_ && e->type() == QEvent::Show && !g_.tried) {
-            at_->removeEventFilter(this);
+        if (watched == at_ && e->type() == QEvent::Show && !g_.chart) {
             build_chart(g_);
+            if (g_.chart)
+                at_->removeEventFilter(this);
         }
         return false;
     }

@@ -30,6 +30,7 @@ int key_value(int qt_key, int qt_modifiers);
 
 // Tests: read the forms "<name>.ui" from this folder instead of "Gyrovan.uir".
 void set_form_root(const std::string &folder);
-// Tests: the chart module is this file instead of the one beside the program.
+// Tests: the chart module is this file instead of the one beside the program
+// (empty: beside it again); the next chart to be made loads it.
 void set_chart_module(const std::string &path);
 } // namespace qt_app

@@ -30,9 +30,8 @@ struct Graph {
     QWidget *placeholder = nullptr;
     QLabel *note = nullptr;
     // Made by the chart module the first time the placeholder shows; nullptr
-    // until then, and for good when the module cannot be loaded.
+    // until then, and while the module cannot be loaded.
     ProfileChart *chart = nullptr;
-    bool tried = false;
     // The curves as last plotted, kept whether or not a chart shows them: a
     // chart made later starts from them, and the hover text and saving read them.
     struct Curve {

@@ -463,7 +463,14 @@ TEST(ChartModule, OneThatDoesNotLoadLeavesTheChartsOutAndIsSaidOnce)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), QStringLiteral("acceleration 0.5 s, 75 steps"));
     ui::hide_panel(Panel::stepper);
+
+    // the module beside the program: the next show makes the charts, with
+    // what was plotted meanwhile
     qt_app::set_chart_module({});
+    ChartTest::show_panel();
+    ChartTest::expect_curves(ctl::accel_graph, array(accel_graph), array(torque_accel_graph));
+    ChartTest::expect_curves(ctl::decel_graph, array(decel_graph), array(torque_decel_graph));
+    ui::hide_panel(Panel::stepper);
 }
 
 } // namespace
