@@ -16,8 +16,9 @@ while [ $# -gt 0 ]; do
 done
 
 install_missing_packages
-cmake -S "$here" -B "$here/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGYROVAN_TESTS=OFF
-cmake --build "$here/build-release" -j "$(nproc)" --target gyrovan gyrovan-board
+cd "$here"
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
 bin="$here/build-release/bin"
 
 if [ -n "$port" ]; then

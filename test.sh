@@ -7,15 +7,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tools/packages.sh"
 install_missing_packages
 
+cd "$here"
 jobs=$(nproc)
+# The builds are the presets of CMakePresets.json ("test" and "sanitizer").
 run_suite() {
-    local dir=$1
-    shift
-    cmake -S "$here" -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j "$jobs"
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+    local preset=$1
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
 }
 
-run_suite "$here/build" -DCMAKE_BUILD_TYPE=Release
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_suite "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DGYROVAN_SANITIZE=ON
+run_suite test
+# the build runs some of its own programs (the defaults file), so the sanitizer
+# options hold for the build as well as the tests
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite sanitizer
