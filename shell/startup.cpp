@@ -112,7 +112,9 @@ void exit_Gyrovan()
 
 int exit_all(Event event)
 {
-    if (event == Event::commit)
+    // A close during a download that the user chose to let go on was held
+    // until the transfer ended: it is not an exit any more.
+    if (event == Event::commit && !firmware_close_declined())
         exit_Gyrovan();
     return 0;
 }
