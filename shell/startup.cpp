@@ -87,6 +87,7 @@ int run_program()
     // Seen at once: the panels the settings fill are made after it.
     ui::paint_now(Panel::main);
     warn_if_program_dir_unwritable();
+    check_config_files();
 
     load_at_start();
 
