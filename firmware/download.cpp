@@ -12,10 +12,11 @@
 #include "shared/shared.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,6 @@ constexpr int progress_steps = 50;
 
 constexpr int cr = 13;
 constexpr int lf = 10;
-constexpr int ctrl_z = 0x1A;
 // Far more S-record text than the board can hold: such a file is refused by
 // its size before it is read.
 constexpr std::size_t largest_image = 1 << 20;
@@ -57,8 +57,6 @@ constexpr std::array<Outcome, 4> outcomes{{
 
 bool transfer_running = false;
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
-
 // The full path of a file beside the program, in a fixed buffer; a path too
 // long for it leaves the buffer empty rather than cut.
 bool resolve(char (&buffer)[1000], std::string_view name)
@@ -72,37 +70,37 @@ bool resolve(char (&buffer)[1000], std::string_view name)
     return true;
 }
 
-// The image is a text file: a CR LF pair reads as one LF, a lone CR stays.
-// EOF at the end, and for a Ctrl-Z that closes the file.
-int next_text_byte(std::FILE *image)
+// The bytes that were checked are the bytes that are sent: the image is read
+// once, before the board is put in its loader, and kept until it went out.
+std::string kept_image;
+// The image file's size as stored: progress steps are counted from it.
+std::size_t kept_file_size = 0;
+// Closes of the main window during a transfer that the user answered No:
+// their held exit requests are not to run.
+int declined_closes = 0;
+
+std::string port_text()
 {
-    int c = std::getc(image);
-    if (c == ctrl_z) {
-        const int after = std::getc(image);
-        if (after == EOF)
-            return EOF;
-        std::ungetc(after, image);
-        return c;
-    }
-    if (c != '\r')
-        return c;
-    int after = std::getc(image);
-    if (after == '\n')
-        return '\n';
-    if (after != EOF)
-        std::ungetc(after, image);
-    return c;
+    return "COM" + std::to_string(com_port) + " (" + serial::device_path(com_port) + ")";
 }
 
-// The whole image must be well formed before the board is put in its loader:
-// once "ud" is sent the board expects an image, and a broken one would leave
-// it with none.
-bool image_fit_to_send()
+// The main window's close (or the Exit button) during the transfer: the
+// board would be left in its loader with a cut record, so the user decides.
+// True when the transfer is to stop.
+bool close_confirmed()
 {
-    if (!resolve(firmware_path, image_name))
+    const int closes = dispatch::polled_count(ctl::exit_all);
+    if (closes == 0)
         return false;
-    const auto bytes = files::read_regular(firmware_path, largest_image);
-    return bytes && srecord_check(*bytes).verdict == SrecordVerdict::valid;
+    // Seen once: a later close asks again.
+    dispatch::begin_poll();
+    const bool stop = popup::confirm(firmware_title,
+                                     "A firmware download is running. Abort it and exit?",
+                                     popup::Default::no, "Image: " + std::string(firmware_path) +
+                                                             "\nPort: " + port_text());
+    // One exit is enough; the other requests held meanwhile run nothing.
+    declined_closes += stop ? closes - 1 : closes;
+    return stop;
 }
 
 // An abort can fall in the middle of a record: the board's loader would glue
@@ -124,9 +122,9 @@ void end_aborted_record(int last_byte, std::int32_t bytes_sent, std::int32_t lin
 }
 
 // The byte loop. Each line end goes out as one CR and is acknowledged; a CR
-// right after a CR marks the end. The size taken before the loop sets how
-// often progress is shown and the abort button looked at.
-int send_image(std::FILE *image)
+// right after a CR marks the end. The image is the kept text (LF line ends).
+// Its size sets how often progress is shown and the abort button looked at.
+int send_image(std::string_view image)
 {
     const std::int32_t s = firmware_FileSize / progress_steps;
     std::int32_t i = 0;
@@ -135,8 +133,7 @@ int send_image(std::FILE *image)
     int byte = 0; // anything but CR before the first byte
     std::int32_t lines_ended = 0;
     firmware_log_array.clear();
-    // At most the stored size plus the CR of an unended last line: a file
-    // that grows while it is sent is not followed past what its size said.
+    // At most the image plus the CR of an unended last line and the lone CR.
     while (i <= firmware_FileSize + 1) {
         // Told to end, the program stops the transfer at once as Abort does,
         // so that its exit is not held up by the rest of the image.
@@ -145,13 +142,18 @@ int send_image(std::FILE *image)
             return aborted;
         }
         int previous = byte;
-        int next = next_text_byte(image);
+        const std::size_t at = static_cast<std::size_t>(i);
         // Past the end a CR goes out: the line end of a last line written
         // without one, then the lone CR that ends the image.
-        if (next == EOF || next == lf)
+        if (at >= image.size() || image[at] == lf)
             byte = cr;
         else
-            byte = next;
+            byte = static_cast<unsigned char>(image[at]);
+        // Only an acknowledge that comes after the line's last byte answers
+        // it: whatever came while the line went out (a jammed loader's stray
+        // acknowledges) is dropped before the line end.
+        if (byte == cr)
+            serial::drop_waiting_input(com_port);
         serial::write_byte(com_port, static_cast<std::uint8_t>(byte));
         firmware_log_array.push_back(byte == cr ? '\n' : static_cast<char>(byte));
 
@@ -177,7 +179,7 @@ int send_image(std::FILE *image)
             progress = std::min(progress + progress_step, progress_full);
             ui::set_int(ctl::progress_bar, progress);
             ui::poll_input();
-            if (dispatch::polled(ctl::abort_download)) {
+            if (dispatch::polled(ctl::abort_download) || close_confirmed()) {
                 end_aborted_record(byte, i + 1, lines_ended);
                 return aborted;
             }
@@ -205,12 +207,15 @@ std::string write_log()
     return {};
 }
 
-void finish(int result)
+void finish(int result, const std::string &why = {})
 {
     // A log that did not land is said under the outcome, never left unsaid.
     const std::string log_failure = write_log();
+    std::string detail = why;
+    if (!log_failure.empty())
+        detail += (detail.empty() ? "" : "\n\n") + log_failure;
     const Outcome &o = outcomes[static_cast<std::size_t>(result)];
-    popup::message(o.title, o.text, log_failure);
+    popup::message(o.title, o.text, detail);
     ui::set_wait_cursor(false);
     ui::hide_panel(Panel::download);
     ui::set_int(ctl::progress_bar, 0);
@@ -218,6 +223,41 @@ void finish(int result)
 } // namespace
 
 bool firmware_transfer_running() { return transfer_running; }
+
+bool firmware_close_declined()
+{
+    if (declined_closes == 0)
+        return false;
+    --declined_closes;
+    return true;
+}
+
+std::optional<std::string> firmware_read_image(const std::string &file, std::string *why,
+                                               std::size_t *file_size)
+{
+    std::string reason;
+    const auto bytes = files::read_regular(file, largest_image, &reason);
+    if (!bytes) {
+        if (why) {
+            if (reason == std::strerror(ENOENT))
+                *why = "not found";
+            else if (reason.starts_with("larger than"))
+                *why = "over 1 MiB";
+            else
+                *why = reason;
+        }
+        return std::nullopt;
+    }
+    const SrecordCheck check = srecord_check(*bytes);
+    if (check.verdict != SrecordVerdict::valid) {
+        if (why)
+            *why = srecord_fault_text(check);
+        return std::nullopt;
+    }
+    if (file_size)
+        *file_size = bytes->size();
+    return srecord_sendable(*bytes);
+}
 
 void fw_upgrade_2()
 {
@@ -228,22 +268,40 @@ void fw_upgrade_2()
     com_port = ui::get_int(ctl::com_settings);
     open_port(download_timeout);
 
-    if (!image_fit_to_send()) {
+    // The whole image must be well formed before the board is put in its
+    // loader: once "ud" is sent the board expects an image, and a broken one
+    // would leave it with none.
+    kept_image.clear();
+    std::string why;
+    std::optional<std::string> image;
+    if (!resolve(firmware_path, image_name))
+        why = "the program directory's path is too long";
+    else
+        image = firmware_read_image(firmware_path, &why, &kept_file_size);
+    if (!image) {
         // A download is always of the stepper firmware, even one that stops here.
         motor = 0;
-        finish(image_missing);
+        const std::string looked_for =
+            firmware_path[0] != '\0' ? std::string(firmware_path) : files::full_path(image_name);
+        finish(image_missing, looked_for + ": " + why);
         return;
     }
+    kept_image = std::move(*image);
 
     serial::flush_input(com_port);
     clk::pause(reset_pause);
+    // A close of the main window from here on is asked about at the transfer's
+    // first progress step.
+    dispatch::begin_poll();
     // Their outcome does not matter: the image's own acknowledges tell.
     tx_cmd("reset");
     transfer_running = true;
     tx_cmd("ud");
     ui::set_wait_cursor(true);
     int result = DownLoad_proc();
+    dispatch::end_poll();
     transfer_running = false;
+    kept_image.clear();
     finish(result);
 }
 
@@ -251,32 +309,20 @@ int DownLoad_proc()
 {
     ui::set_int(ctl::progress_bar, 0);
     ui::set_text(ctl::firmware_description, "Stepper motor firmware into KR4");
-    resolve(firmware_path, image_name);
     motor = 0;
 
-    if (!popup::confirm(firmware_title, "OK to Proceed?"))
+    // No is the default: Enter alone must not reflash the board.
+    if (!popup::confirm(firmware_title, "OK to Proceed?", popup::Default::no,
+                        "Image: " + std::string(firmware_path) + "\nPort: " + port_text()))
         return aborted;
     ui::display_panel(Panel::download);
 
-    if (firmware_path[0] == '\0')
+    // Only the image checked before "ud" is sent; the file is not read again.
+    if (kept_image.empty())
         return image_missing;
-    // Read once, whole, and sent from memory: only a regular file of
-    // bounded size, never a FIFO or device that could block the transfer.
-    auto bytes = files::read_regular(firmware_path, largest_image);
-    // An empty image has nothing to load; reporting it as a completed
-    // download would hide that the board got no firmware.
-    if (!bytes || bytes->empty())
-        return image_missing;
-    File image(fmemopen(bytes->data(), bytes->size(), "rb"), std::fclose);
-    if (!image) {
-        popup::message("Error", "Open File ERROR");
-        return image_missing;
-    }
-    firmware_FileSize = static_cast<std::int32_t>(bytes->size());
+    firmware_FileSize = static_cast<std::int32_t>(kept_file_size);
 
-    dispatch::begin_poll();
-    int result = send_image(image.get());
-    dispatch::end_poll();
+    int result = send_image(kept_image);
     if (result == completed)
         ui::set_int(ctl::progress_bar, progress_full);
     return result;

@@ -4,6 +4,8 @@
 #include "platform/ui.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 extern char firmware_path[1000];
@@ -13,6 +15,17 @@ extern char firmware_log_path[1000];
 
 // true from "ud" to the end of the transfer: nothing else may reach the board
 bool firmware_transfer_running();
+// True once for each held close of the main window (or Exit press) that the
+// user chose to let the transfer go on past: that exit is not to run.
+bool firmware_close_declined();
+
+// The image at `file` as it is to be sent (see srecord_sendable), read once
+// (a regular file of at most 1 MiB) and checked; nothing when it cannot be
+// read or is refused, with the reason in `why` ("not found", "not a regular
+// file", "over 1 MiB", "line 3: its checksum is wrong", ...). Needs no window.
+// `file_size` gets the file's size as stored.
+std::optional<std::string> firmware_read_image(const std::string &file, std::string *why,
+                                               std::size_t *file_size = nullptr);
 
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);

@@ -102,6 +102,18 @@ std::string refusal(const std::vector<std::string> &lines)
         if (std::any_of(line.begin(), line.end(),
                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             return "Not sent: the board reads 7-bit ASCII only; the text holds other characters.";
+        // A control byte would end or cut the line on the wire (a NUL ends
+        // it where the text is copied), so the board would get another line
+        // than the one shown and logged. TAB is text.
+        const auto control = std::find_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+        });
+        if (control != line.end()) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(*control));
+            return std::string("Not sent: the text holds the control byte ") + code +
+                   "; only printable characters and TAB go out.";
+        }
         if (line.size() > room)
             return "Not sent: a command line holds at most " + std::to_string(room) +
                    " characters; one has " + std::to_string(line.size()) + ".";

@@ -5,7 +5,7 @@
 #include "platform/files.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace console_history {
 namespace {
@@ -19,7 +19,8 @@ void load()
     if (loaded)
         return;
     loaded = true;
-    std::ifstream in(file(), std::ios::binary);
+    const auto text = files::read_config_file(file());
+    std::istringstream in(text ? *text : std::string());
     for (std::string line; std::getline(in, line);)
         if (!line.empty())
             lines.push_back(line);

@@ -185,6 +185,14 @@ bool polled(const Ctrl &c)
     return false;
 }
 
+int polled_count(const Ctrl &c)
+{
+    int n = 0;
+    for (const auto &seen : commits)
+        n += seen == c ? 1 : 0;
+    return n;
+}
+
 void end_poll()
 {
     polling = false;

@@ -1,16 +1,21 @@
 // Reading and replacing files with every step checked: only regular files are
 // read or replaced, and a failed write never costs the old content.
 #include "platform/files.h"
+#include "platform/popup.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+// Each configuration file that was refused is said once a run.
+std::set<std::string> config_warned;
+
 bool fail(std::string *why, std::string reason)
 {
     if (why)
@@ -194,6 +199,34 @@ std::optional<std::string> read_regular(const std::string &path, std::size_t lim
     ::close(fd);
     return text;
 }
+
+std::optional<std::string> read_config_file(const std::string &path)
+{
+    // Far beyond any option or history file the program writes.
+    constexpr std::size_t largest = 1 << 20;
+    struct stat info {};
+    // No such file, also where the folder is no folder: nothing to say.
+    if (::lstat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return std::nullopt;
+    std::string why;
+    auto text = read_regular(path, largest, &why);
+    if (text)
+        return text;
+    if (why == std::strerror(ENOENT))
+        why = "it is a link to no file";
+    else if (why.starts_with("larger than"))
+        why = "it is over 1 MiB";
+    else if (why.starts_with("not a"))
+        why = "it is " + why;
+    else
+        why = "it cannot be read (" + why + ")";
+    if (config_warned.insert(path).second)
+        popup::message("Warning", "The configuration file " + path + " is ignored: " + why +
+                                      ".\nThe program goes on without it.");
+    return std::nullopt;
+}
+
+void forget_config_warnings() { config_warned.clear(); }
 
 bool replace_contents(const std::string &path, std::string_view contents, std::string *why)
 {

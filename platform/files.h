@@ -23,6 +23,15 @@ std::string config_dir();
 // the limit or cannot be read; `why` then says which.
 std::optional<std::string> read_regular(const std::string &path, std::size_t limit,
                                         std::string *why = nullptr);
+// A file of the user's configuration folder, read with the same guards: a
+// regular file (a symlink to one is followed) of at most 1 MiB, opened
+// without waiting. Nothing, silently, when there is no such file; nothing
+// when it is anything else, and then one "Warning" in this run names it and
+// says what is wrong.
+std::optional<std::string> read_config_file(const std::string &path);
+// Forgets which configuration files were warned about (tests).
+void forget_config_warnings();
+
 // Replaces a file's whole content through a temporary file beside it, written,
 // synced and renamed over it: any failure leaves the old content in place and
 // no temporary file behind. A symlink to a regular file is followed (its target

@@ -8,7 +8,12 @@
 namespace popup {
 // `detail`, when given, is shown under the text (the reason behind a failure).
 void message(std::string_view title, std::string_view text, std::string_view detail = {});
-bool confirm(std::string_view title, std::string_view text); // true for Yes
+// Which answer Enter gives. A question whose Yes cannot be undone (a
+// reflash, settings replaced) takes No.
+enum class Default { yes, no };
+// True for Yes; `detail`, when given, is shown under the question.
+bool confirm(std::string_view title, std::string_view text, Default preferred = Default::yes,
+             std::string_view detail = {});
 
 struct FileChoice {
     std::string title;           // "Load settings" / "Save settings"

@@ -6,8 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace {
@@ -89,11 +87,8 @@ Choice resolve(int port, const char *environment_value, const Mapping &mapping)
 
 Mapping load()
 {
-    std::ifstream in(config_file(), std::ios::binary);
-    if (!in)
-        return {};
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parse(text);
+    const auto text = files::read_config_file(config_file());
+    return text ? parse(*text) : Mapping{};
 }
 
 bool save(const Mapping &mapping)

@@ -12,6 +12,9 @@ void open(int port);
 void set_timeout(int port, double seconds);
 // Empties the input queue; it also starts a new exchange (see write).
 void flush_input(int port);
+// Empties the input queue within an exchange (it starts none): bytes that
+// came before a line's end are no answer to it.
+void drop_waiting_input(int port);
 // Never holds the thread past the time-out: while the device takes no bytes,
 // the writes of one exchange (from one flush to the next) wait at most the
 // port's time-out in all. Once they gave up the exchange has failed: its

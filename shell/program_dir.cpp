@@ -1,7 +1,10 @@
-// The start-up warning for a program directory the program cannot write to,
-// where its settings and logs would be lost without a word.
+// The start-up warnings: a program directory the program cannot write to,
+// where its settings and logs would be lost without a word, and files of the
+// user's configuration folder that are ignored.
+#include "link/console_history.h"
 #include "platform/files.h"
 #include "platform/popup.h"
+#include "platform/ports.h"
 #include "shell/shell.h"
 
 void warn_if_program_dir_unwritable()
@@ -18,5 +21,16 @@ void warn_if_program_dir_unwritable()
             "Install Gyrovan to a prefix you can write to, such as ~/.local:\n"
             "    cmake --install build --prefix ~/.local\n"
             "or run it from its build directory.");
+    ui::set_wait_cursor(true);
+}
+
+void check_config_files()
+{
+    // Read once now so that a refused one is said at start, not in the
+    // middle of some later action; their readers read them again as needed.
+    ui::set_wait_cursor(false);
+    for (const std::string &file : {ports::config_file(), console_history::file(),
+                                    files::config_dir() + "/view.conf"})
+        files::read_config_file(file);
     ui::set_wait_cursor(true);
 }

@@ -43,6 +43,9 @@ int escape_key(Event event);
 
 // start-up checks of the program directory
 void warn_if_program_dir_unwritable();
+// One "Warning" for each file of the user's configuration folder that is
+// there but cannot be used (options.conf is read when its item is bound).
+void check_config_files();
 // False (with one line on stderr) when a fixed file's path would not fit its buffer.
 bool program_dir_paths_fit();
 // Opens this run's "commands.log", emptied, under the program directory's

@@ -87,6 +87,7 @@ int run_program()
     // Seen at once: the panels the settings fill are made after it.
     ui::paint_now(Panel::main);
     warn_if_program_dir_unwritable();
+    check_config_files();
 
     load_at_start();
 
@@ -112,7 +113,9 @@ void exit_Gyrovan()
 
 int exit_all(Event event)
 {
-    if (event == Event::commit)
+    // A close during a download that the user chose to let go on was held
+    // until the transfer ended: it is not an exit any more.
+    if (event == Event::commit && !firmware_close_declined())
         exit_Gyrovan();
     return 0;
 }

@@ -13,8 +13,6 @@
 #include "stepper/stepper.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -33,11 +31,15 @@ std::string options_file()
 
 bool option_saved()
 {
-    std::ifstream in(options_file(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(option_key, 0) == 0)
+    const auto text = files::read_config_file(options_file());
+    std::string_view rest = text ? std::string_view(*text) : std::string_view{};
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (line.starts_with(option_key))
             return line.substr(option_key.size()) == "1";
+    }
     return false;
 }
 

@@ -133,7 +133,8 @@ struct Popup {
     std::string title;
     std::string text;         // for file: the chooser's accept label
     popup::FileChoice choice; // for file
-    std::string detail;       // for message: the reason under the text
+    std::string detail;       // the reason under a message, the details under a question
+    bool default_no = false;  // for confirm: No is the default button
 };
 const std::vector<Popup> &popups();
 void clear_popups();

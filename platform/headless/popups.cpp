@@ -46,9 +46,11 @@ void message(std::string_view title, std::string_view text, std::string_view det
     record(headless::Popup::message, title, text, detail);
 }
 
-bool confirm(std::string_view title, std::string_view text)
+bool confirm(std::string_view title, std::string_view text, Default preferred,
+             std::string_view detail)
 {
-    record(headless::Popup::confirm, title, text);
+    record(headless::Popup::confirm, title, text, detail);
+    shown.back().default_no = preferred == Default::no;
     if (ui::exit_requested())
         return false;
     if (confirm_answers.empty())

@@ -214,6 +214,8 @@ void flush_input(int port)
         p->queue.clear();
 }
 
+void drop_waiting_input(int port) { flush_input(port); }
+
 void write(int port, const char *data, int count)
 {
     for (int i = 0; i < count; ++i)

@@ -27,10 +27,14 @@
 namespace {
 constexpr const char *axis_key = "current_axis";
 
-std::string view_file()
+std::string view_file() { return files::config_dir() + "/view.conf"; }
+
+// The file's text, read as every configuration file is; empty when it is
+// missing or refused.
+std::string view_text()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
-           "/gyrovan/view.conf";
+    const auto text = files::read_config_file(view_file());
+    return text ? *text : std::string();
 }
 
 std::string trimmed(const std::string &s)
@@ -44,7 +48,7 @@ std::string trimmed(const std::string &s)
 // The value of `key` in a file of "key = value" lines, empty when absent.
 std::string read_option(const std::string &key)
 {
-    std::ifstream in(view_file());
+    std::istringstream in(view_text());
     std::string line;
     while (std::getline(in, line)) {
         const auto eq = line.find('=');
@@ -62,7 +66,7 @@ bool write_option(const std::string &key, const std::string &value)
     std::ostringstream out;
     bool written = false;
     {
-        std::ifstream in(path);
+        std::istringstream in(view_text());
         std::string line;
         while (std::getline(in, line)) {
             const auto eq = line.find('=');

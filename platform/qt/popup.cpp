@@ -111,7 +111,8 @@ void message(std::string_view title, std::string_view text, std::string_view det
         say_instead(title, text, detail);
 }
 
-bool confirm(std::string_view title, std::string_view text)
+bool confirm(std::string_view title, std::string_view text, Default preferred,
+             std::string_view detail)
 {
     if (qtb::ending()) {
         say_instead(title, std::string(text) + " - No");
@@ -119,8 +120,10 @@ bool confirm(std::string_view title, std::string_view text)
     }
     QMessageBox box(QMessageBox::Question, from(title), from(text),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(preferred == Default::no ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    if (!detail.empty())
+        box.setInformativeText(from(detail));
     const bool yes = box.exec() == QMessageBox::Yes;
     if (qtb::ending()) {
         say_instead(title, std::string(text) + " - No");

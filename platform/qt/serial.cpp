@@ -440,7 +440,7 @@ void set_timeout(int port, double seconds)
         p->timeout = seconds > 0 ? seconds : 0.0;
 }
 
-void flush_input(int port)
+void drop_waiting_input(int port)
 {
     Port *p = open_port(port);
     if (!p)
@@ -456,6 +456,14 @@ void flush_input(int port)
     ::tcflush(p->fd, TCIFLUSH);
     p->head = 0;
     p->size = 0;
+}
+
+void flush_input(int port)
+{
+    Port *p = open_port(port);
+    if (!p)
+        return;
+    drop_waiting_input(port);
     // Every exchange starts with this flush.
     start_exchange(*p);
 }

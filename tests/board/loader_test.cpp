@@ -82,4 +82,21 @@ TEST_F(LoaderTest, AJammedLoaderReadsNothingMoreButKeepsAcknowledging)
     EXPECT_EQ(read_file(path("image")), header + "\n");
 }
 
+// A loader jammed after the N-th line that still sends its answer: the N-th
+// line's acknowledge comes with 256 stray ones, and later lines are neither
+// taken nor answered.
+TEST_F(LoaderTest, StrayAcknowledgesComeAtOnceAndLaterLinesGetNone)
+{
+    start({"--baud", "0", "--loader-stray-acks", "1", "--image-out", path("image"), "--state",
+           path("state")});
+    send("ud");
+    ASSERT_EQ(read_bytes(1), ack);
+    send(header);
+    EXPECT_EQ(read_bytes(257), std::string(257, '\x06'));
+    send(data);
+    EXPECT_EQ(read_bytes(1, quiet_ms), "");
+    EXPECT_EQ(state("firmware.loaded_lines"), "1");
+    EXPECT_EQ(read_file(path("image")), header + "\n");
+}
+
 } // namespace

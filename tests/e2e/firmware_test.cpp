@@ -147,4 +147,45 @@ TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
     auto state = e2e::state_of(board_.state());
     EXPECT_EQ(state["firmware.loads_completed"], "0");
 }
+// A loader that jams after a few lines but still sends acknowledges: 256 of
+// them at once, more than this small image has lines. Only an acknowledge
+// that comes after a line's end answers it, so the download fails at the
+// first line after the jam (or the next, should a few strays still be on
+// their way), within the 4 s time-out, instead of "Completed".
+TEST_F(Firmware, AJammedLoaderThatKeepsAcknowledgingFailsTheDownload)
+{
+    const std::string image = e2e::srecord_image(4700);
+    const Lines image_lines = split(image);
+    ASSERT_GT(image_lines.size(), 60u);
+    e2e::write_file(program_file("stepper.s19"), image);
+    ASSERT_TRUE(board_.start({"--baud", "0", "--loader-stray-acks", "5"}));
+
+    double started = 0;
+    double ended = 0;
+    e2e::Script s;
+    s.step("note the time", {}, [&] { started = clk::now(); })
+        .choose(item::firmware_up_menu(Bar::main))
+        .answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
+        .answer("Warning", "Download is not completed")
+        .wait_for("download panel closed", [] { return !ui::panel_visible(Panel::download); })
+        .step("look at the link", {},
+              [&] {
+                  ended = clk::now();
+                  EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
+              })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    // one 4 s time-out, or two should a stray still be on its way
+    EXPECT_LT(ended - started, 15.0);
+    const Lines stored = lines_of(board_.image());
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), image_lines.begin()));
+    // the program's log ends at the unanswered line, well before the image's end
+    const Lines logged = split(e2e::read_file(program_file("firmware.log")));
+    EXPECT_GE(logged.size(), 6u);
+    EXPECT_LE(logged.size(), 8u);
+    auto state = e2e::state_of(board_.state());
+    EXPECT_EQ(state["firmware.loads_completed"], "0");
+}
 } // namespace

@@ -124,12 +124,12 @@ TEST_P(EndingTest, WhereTheTransferStops)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, EndingTest,
-    ::testing::Values(Ending{"blank_line_at_the_end", three[0] + "\n\n", three[0] + "\r\r",
-                             three[0] + "\n"},
-                      Ending{"blank_cr_lf_lines_at_the_end", three[0] + "\r\n\r\n\r\n",
-                             three[0] + "\r\r", three[0] + "\n"},
-                      Ending{"empty_first_line_is_a_line", "\n" + three[0] + "\n",
-                             "\r" + three[0] + "\r\r", "\n" + three[0] + "\n"}),
+    ::testing::Values(Ending{"blank_line_at_the_end", end_record + "\n\n", end_record + "\r\r",
+                             end_record + "\n"},
+                      Ending{"blank_cr_lf_lines_at_the_end", end_record + "\r\n\r\n\r\n",
+                             end_record + "\r\r", end_record + "\n"},
+                      Ending{"empty_first_line_is_a_line", "\n" + end_record + "\n",
+                             "\r" + end_record + "\r\r", "\n" + end_record + "\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A board that stops acknowledging: the transfer stops at that line, which is
@@ -198,13 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Silence{"wrong_byte", wrong_byte_board(), false, 1, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// 60 records of 43 bytes: 2580 bytes, a progress step every 51 bytes.
-constexpr int step_of_60_records = 2580 / 50;
+// 60 data records of 43 bytes and the end record: 2591 bytes, a progress
+// step every 51 bytes.
+const std::string sixty_records = joined(data_records(60), "\n") + end_record + "\n";
+constexpr int step_of_60_records = 2591 / 50;
 
 TEST_F(FirmwareTest, AbortIsSeenOnlyAtTheNextProgressStep)
 {
-    const auto lines = records(60);
-    put_image(joined(lines, "\n"));
+    put_image(sixty_records);
     // slow acknowledges, so that the press falls in the middle of the image
     headless::board().ack_delay = 0.01;
     std::size_t sent_at_press = 0;
@@ -287,7 +288,7 @@ TEST_P(AbortAtPollTest, StopsAtThatStep)
 INSTANTIATE_TEST_SUITE_P(Polls, AbortAtPollTest,
                          ::testing::Values(
                              // byte 154 is the 25th of the fourth 43-byte record
-                             AbortAt{"third_step", joined(records(60), "\n"), 3,
+                             AbortAt{"third_step", sixty_records, 3,
                                      3 * step_of_60_records + 1,
                                      "-- download aborted after 154 bytes, in line 4, which was "
                                      "ended there and is not complete --"},
@@ -409,12 +410,15 @@ TEST_P(ProgressTest, BarRisesByStepsAndEndsAtZero)
 // which sits at index size for LF files and size minus the line count for CR LF.
 INSTANTIATE_TEST_SUITE_P(
     Images, ProgressTest,
-    ::testing::Values(Steps{"fifty_steps", joined(records(60), "\n"), 2579 / 51},
-                      // 60 CR LF pairs count twice in the size, once in the transfer
-                      Steps{"cr_lf_stops_short", joined(records(60), "\r\n"), 2579 / 52},
-                      // 146 bytes, s = 2: the bar is full long before the end
+    ::testing::Values(Steps{"fifty_steps", sixty_records, 2590 / 51},
+                      // 61 CR LF pairs count twice in the size, once in the transfer
+                      Steps{"cr_lf_stops_short",
+                            joined(data_records(60), "\r\n") + end_record + "\r\n", 2590 / 53},
+                      // 157 bytes, s = 3: the bar is full long before the end
                       Steps{"small_image_runs_past_full",
-                            "S00600004844521B\n" + joined(records(3), "\n"), 145 / 2},
+                            "S00600004844521B\n" + joined(data_records(3), "\n") + end_record +
+                                "\n",
+                            156 / 3},
                       Steps{"tiny_image_polls_once", "S9030000FC\n", 1}),
     [](const auto &info) { return std::string(info.param.name); });
 

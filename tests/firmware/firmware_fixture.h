@@ -38,12 +38,25 @@ inline std::string data_record(int address)
     return record;
 }
 
-// `n` data records (42 characters each).
-inline std::vector<std::string> records(int n)
+inline const std::string end_record = "S9030000FC";
+
+// `n` data records, without an end record.
+inline std::vector<std::string> data_records(int n)
 {
     std::vector<std::string> r;
     for (int k = 0; k < n; ++k)
         r.push_back(data_record(16 * k));
+    return r;
+}
+
+// An image of `n` lines: n - 1 data records (42 characters each) and the end record.
+inline std::vector<std::string> records(int n)
+{
+    std::vector<std::string> r;
+    for (int k = 0; k + 1 < n; ++k)
+        r.push_back(data_record(16 * k));
+    if (n > 0)
+        r.push_back(end_record);
     return r;
 }
 

@@ -38,11 +38,39 @@ const Case cases[] = {
     {"every_record_type",
      header + "\n" + data +
          "\nS208010000112233444C\nS3070001000055AAF8\nS5030003F9\n"
-         "S604000003F8\nS70500010000F9\nS804010000FA\n" +
+         "S604000003F8\n" +
          end + "\n",
      SrecordVerdict::valid, 0},
-    {"lower_case_hex_digits", "S00600004844521b\n", SrecordVerdict::valid, 0},
-    {"record_with_no_data", "S1030010EC\n", SrecordVerdict::valid, 0},
+    {"ends_with_s7", header + "\n" + data + "\nS70500010000F9\n", SrecordVerdict::valid, 0},
+    {"ends_with_s8", header + "\n" + data + "\nS804010000FA\n", SrecordVerdict::valid, 0},
+    {"lower_case_hex_digits", "S00600004844521b\n" + end + "\n", SrecordVerdict::valid, 0},
+    {"record_with_no_data", "S1030010EC\n" + end + "\n", SrecordVerdict::valid, 0},
+    // what a loader takes at the end of a text file
+    {"ctrl_z_after_the_line_end_then_a_line_end", header + "\n" + end + "\n\x1a\n",
+     SrecordVerdict::valid, 0},
+    {"ctrl_z_then_crlf", header + "\r\n" + end + "\r\n\x1a\r\n", SrecordVerdict::valid, 0},
+    {"several_ctrl_z", header + "\n" + end + "\n\x1a\x1a\x1a", SrecordVerdict::valid, 0},
+    {"ctrl_z_between_line_ends", header + "\n" + end + "\x1a\n\x1a\r\n", SrecordVerdict::valid, 0},
+    {"trailing_blanks_and_tabs", header + " \t\n" + data + "\t\n" + end + "  \r\n",
+     SrecordVerdict::valid, 0},
+    {"a_line_of_blanks_at_the_end", header + "\n" + end + "\n \t\n", SrecordVerdict::valid, 0},
+
+    // refused: a cut image, or counts that do not match
+    {"no_end_record", header + "\n" + data + "\n", SrecordVerdict::no_end_record, 0},
+    {"cut_at_a_record_boundary_with_ctrl_z", header + "\n" + data + "\n\x1a",
+     SrecordVerdict::no_end_record, 0},
+    {"count_record_last", header + "\n" + data + "\nS5030001FB\n", SrecordVerdict::no_end_record,
+     0},
+    {"record_after_the_end_record", header + "\n" + end + "\n" + data + "\n",
+     SrecordVerdict::after_end_record, 3},
+    {"two_end_records", end + "\r" + end + "\n", SrecordVerdict::after_end_record, 2},
+    {"s5_counts_too_many", header + "\n" + data + "\nS5030002FA\n" + end + "\n",
+     SrecordVerdict::wrong_record_count, 3},
+    {"s5_counts_none", header + "\n" + data + "\nS5030000FC\n" + end + "\n",
+     SrecordVerdict::wrong_record_count, 3},
+    {"s6_counts_wrong", data + "\nS604000002F9\n" + end + "\n", SrecordVerdict::wrong_record_count,
+     2},
+    {"s5_right", header + "\n" + data + "\nS5030001FB\n" + end + "\n", SrecordVerdict::valid, 0},
 
     // refused: nothing to load
     {"empty_file", "", SrecordVerdict::empty, 0},
@@ -61,9 +89,9 @@ const Case cases[] = {
     {"unused_type_4", "S4030000FC\n", SrecordVerdict::unknown_type, 1},
     {"letter_type", "SA030000FC\n", SrecordVerdict::unknown_type, 1},
     {"non_hex_digit", "S9030000FG\n", SrecordVerdict::not_hex, 1},
-    {"trailing_blank", "S9030000FC \n", SrecordVerdict::not_hex, 1},
+    {"blank_inside", "S9030 000FC\n", SrecordVerdict::not_hex, 1},
     {"nul_inside", std::string("S9030") + '\0' + "00FC\n", SrecordVerdict::not_hex, 1},
-    {"lone_cr_line_end", end + "\r" + end + "\n", SrecordVerdict::valid, 0},
+    {"lone_cr_line_end", header + "\r" + end + "\n", SrecordVerdict::valid, 0},
     {"lone_cr_at_file_end", end + "\r", SrecordVerdict::valid, 0},
     {"ctrl_z_not_at_the_end", header + "\n\x1a\n" + end + "\n", SrecordVerdict::no_start, 2},
 
@@ -106,4 +134,34 @@ TEST_P(SrecordCheckTest, Verdict)
 
 INSTANTIATE_TEST_SUITE_P(Images, SrecordCheckTest, ::testing::ValuesIn(cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// What goes out of an accepted image: its records, each with one line end,
+// and nothing of the Ctrl-Z bytes or the blanks a text editor left.
+TEST(SrecordSendable, KeepsTheRecordsAndDropsWhatALoaderIgnores)
+{
+    const std::string want = header + "\n" + data + "\n" + end + "\n";
+    const std::string images[] = {
+        want,
+        header + "\r\n" + data + "\r\n" + end + "\r\n",
+        header + "\r" + data + "\r" + end,
+        header + " \n" + data + "\t \n" + end + "  \r\n\x1a\r\n",
+        header + "\n" + data + "\n" + end + "\x1a\x1a",
+    };
+    for (const std::string &image : images) {
+        EXPECT_EQ(srecord_check(image).verdict, SrecordVerdict::valid);
+        EXPECT_EQ(srecord_sendable(image), want);
+    }
+    // blank lines at the end stay: the first of them is the transfer's end
+    EXPECT_EQ(srecord_sendable(end + "\n \n\n"), end + "\n\n\n");
+}
+
+TEST(SrecordFaultText, NamesTheLineAndTheFault)
+{
+    EXPECT_EQ(srecord_fault_text(srecord_check(header + "\nS9030000FD\n")),
+              "line 2: its checksum is wrong");
+    EXPECT_EQ(srecord_fault_text(srecord_check(header + "\n" + data + "\n")),
+              "no end record (S7, S8 or S9) after the data records: the image is cut short");
+    EXPECT_EQ(srecord_fault_text(srecord_check(data + "\nS5030002FA\n" + end)),
+              "line 2: its record count is not the number of data records");
+}
 } // namespace

@@ -6,6 +6,7 @@
 #include "shared/shared.h"
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -145,22 +146,48 @@ INSTANTIATE_TEST_SUITE_P(
                             missing, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FirmwareTest, ImageGoneBeforeTheTransferReadsIt)
+// The bytes that were checked are the bytes that are sent: a file changed
+// after the check (while "OK to Proceed?" is open, say) is not read again.
+struct Change {
+    const char *name;
+    std::function<void()> change;
+};
+void PrintTo(const Change &c, std::ostream *os) { *os << c.name; }
+
+struct ChangedImageTest : FirmwareTest, ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChangedImageTest, TheCheckedImageIsSent)
 {
-    put_image(joined(records(3), "\n"));
+    const auto lines = records(12);
+    put_image(joined(lines, "\n"));
     // during the pause before "reset", after the image was checked
-    headless::at_time(0.2, [] { std::remove((headless::program_dir() + "/stepper.s19").c_str()); });
+    headless::at_time(0.2, GetParam().change);
 
     ASSERT_TRUE(download());
 
-    EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "ud"}));
-    ASSERT_EQ(headless::popups().size(), 2u);
-    EXPECT_EQ(headless::popups()[0].text, "OK to Proceed?");
-    EXPECT_EQ(result_text(), result(missing));
-    EXPECT_FALSE(headless::panel_visible(Panel::download));
-    EXPECT_FALSE(headless::wait_cursor());
-    EXPECT_EQ(firmware_log(), "");
+    EXPECT_EQ(image_on_wire(), wire_for(lines));
+    EXPECT_EQ(firmware_log(), joined(lines, "\n"));
+    EXPECT_EQ(result_text(), result(completed));
+    EXPECT_TRUE(headless::board_image_loaded());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedImageTest,
+    ::testing::Values(
+        Change{"removed",
+               [] { std::remove((headless::program_dir() + "/stepper.s19").c_str()); }},
+        Change{"cut_to_its_first_lines",
+               [] {
+                   const auto lines = records(12);
+                   std::ofstream(headless::program_dir() + "/stepper.s19", std::ios::trunc)
+                       << joined({lines[0], lines[1], lines[2]}, "\n");
+               }},
+        Change{"replaced_by_another_image",
+               [] {
+                   std::ofstream(headless::program_dir() + "/stepper.s19", std::ios::trunc)
+                       << joined(records(2), "\n");
+               }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Each place a download starts from runs the same download.
 struct Start {

@@ -193,14 +193,25 @@ void blind_acknowledge(Sim &sim, double at)
     schedule_at(sim.schedule, at + 0.001, [&sim](double t) { blind_acknowledge(sim, t); });
 }
 
+// Stray answers of a jammed loader, far more than a small image has lines.
+constexpr int stray_acks = 256;
+
 void loader_step(Sim &sim, std::string_view line, bool answer, double at)
 {
+    // Jammed: the lines are heard (and logged) but neither taken nor answered.
+    if (sim.stray_acks_sent)
+        return;
     LoaderVerdict v = loader_line(sim.board.firmware, sim.opt, line);
     if (v != LoaderVerdict::accepted || !answer)
         return;
     if (!sim.jammed && sim.board.firmware.lines_seen == sim.opt.loader_jam_after) {
         sim.jammed = true;
         blind_acknowledge(sim, at);
+        return;
+    }
+    if (sim.board.firmware.lines_seen == sim.opt.loader_stray_acks_after) {
+        sim.stray_acks_sent = true;
+        send(sim, std::string(1 + stray_acks, ack_byte), at);
         return;
     }
     if (sim.opt.loader_ack_delay_ms <= 0) {

@@ -27,6 +27,7 @@ enum OptionId {
     o_loader_fail_after,
     o_loader_ack_delay,
     o_loader_jam_after,
+    o_loader_stray_acks,
     o_unplug_after,
     o_replug_after,
     o_flood,
@@ -52,6 +53,7 @@ const option long_options[] = {
     {"loader-fail-after", required_argument, nullptr, o_loader_fail_after},
     {"loader-ack-delay", required_argument, nullptr, o_loader_ack_delay},
     {"loader-jam-after", required_argument, nullptr, o_loader_jam_after},
+    {"loader-stray-acks", required_argument, nullptr, o_loader_stray_acks},
     {"unplug-after", required_argument, nullptr, o_unplug_after},
     {"replug-after", required_argument, nullptr, o_replug_after},
     {"flood", no_argument, nullptr, o_flood},
@@ -149,6 +151,9 @@ ParseResult parse_options(int argc, char **argv, Options &opt, std::string &erro
         case o_loader_jam_after:
             ok = parse_count(optarg, 1, opt.loader_jam_after);
             break;
+        case o_loader_stray_acks:
+            ok = parse_count(optarg, 1, opt.loader_stray_acks_after);
+            break;
         case o_unplug_after:
             ok = parse_count(optarg, 0, opt.unplug_after);
             break;
@@ -220,6 +225,9 @@ Loader (after "ud"):
   --loader-jam-after N        after the N-th image line, read nothing more
                               from the terminal but send an acknowledgement
                               every millisecond (a jammed receiver)
+  --loader-stray-acks N       after the N-th image line, take and answer no
+                              more lines, but send 256 acknowledgements at
+                              once (a jammed loader still sending its answer)
 Unplugging (the board keeps its state; the link hangs up and goes away):
   --unplug-after N            hang up after N lines and remove the link
   --replug-after MS           make the link again MS after an unplug
