@@ -81,6 +81,7 @@ void console_bind();
 void line_monitor(Panel panel);
 int monitor_filter(Event event);
 int monitor_pause(Event event);
+int monitor_rows(Event event);
 int monitor_clear(Event event);
 int monitor_copy(Event event);
 int monitor_save(Event event);

@@ -18,8 +18,11 @@ void show_status()
 }
 } // namespace
 
+// It opens on the newest row, following, whatever was paused before.
 void line_monitor(Panel)
 {
+    ui::set_int(ctl::monitor_pause, 0);
+    ui::set_table_following(ctl::monitor_rows, true);
     show_status();
     ui::display_panel(Panel::line_monitor);
     ui::set_timer_enabled(ctl::monitor_timer, true);
@@ -51,6 +54,15 @@ int monitor_pause(Event event)
 {
     if (event == Event::commit)
         ui::set_table_following(ctl::monitor_rows, ui::get_int(ctl::monitor_pause) == 0);
+    return 0;
+}
+
+// The user's scrolling up or selecting paused the list, End resumed it: the
+// Pause button says which.
+int monitor_rows(Event event)
+{
+    if (event == Event::commit)
+        ui::set_int(ctl::monitor_pause, ui::table_following(ctl::monitor_rows) ? 0 : 1);
     return 0;
 }
 
@@ -104,8 +116,12 @@ void monitor_bind()
     monitor::reset();
     serial::set_receive_tap(monitor::received);
     ui::set_table_source(ctl::monitor_rows, &monitor::table);
-    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
+    // Watching the line is what a run needs most; opening it sends nothing.
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc}) {
         ui::bind(item::line_monitor(bar), line_monitor);
+        ui::keep_usable_in_dimmed_bar(item::line_monitor(bar));
+    }
+    ui::bind(ctl::monitor_rows, monitor_rows);
     ui::bind(ctl::monitor_hide_adc, monitor_filter);
     ui::bind(ctl::monitor_only_failures, monitor_filter);
     ui::bind(ctl::monitor_pause, monitor_pause);

@@ -119,6 +119,9 @@ std::string text_of(const Row &row)
             out += static_cast<char>(b);
         }
     }
+    // A sample is a reading: its value beside the byte saves a table lookup.
+    if (row.adc && row.direction == Direction::received && row.length == 1)
+        out += " = " + std::to_string(static_cast<unsigned char>(row.bytes[0]));
     return out;
 }
 

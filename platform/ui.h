@@ -124,9 +124,12 @@ void plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rg
 // Tables. A table that does not follow keeps the rows it shows and does not
 // scroll; following again catches up. Copy puts the selected rows (every row
 // listed when none is selected) on the clipboard, one line each, cells
-// separated by tabs, after a line of the column headers.
+// separated by tabs, after a line of the column headers. A table follows
+// from the start; the user's scrolling up or selecting rows stops it, End
+// resumes it, and either commits the table so its callback can show it.
 void set_table_source(const Ctrl &table, const TableSource *source);
 void set_table_following(const Ctrl &table, bool following);
+bool table_following(const Ctrl &table);
 void copy_table_rows(const Ctrl &table);
 
 // Timers (a timer control's ticks call its bound callback with timer_tick).

@@ -124,6 +124,9 @@ void on_poll_input(std::function<void(int poll_number)> hook);
 // new rows, its listed rows' cells, and the text the last Copy produced.
 const TableSource *table_source(const Ctrl &table);
 bool table_following(const Ctrl &table);
+// The user scrolled up or selected (false), or pressed End (true): the table
+// stops or resumes following and commits, as the real one does.
+void user_sets_following(const Ctrl &table, bool on);
 std::vector<std::vector<std::string>> table_rows(const Ctrl &table);
 const std::string &clipboard();
 

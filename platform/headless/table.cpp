@@ -53,6 +53,12 @@ std::vector<std::vector<std::string>> table_rows(const Ctrl &table)
 }
 
 const std::string &clipboard() { return clipboard_text; }
+
+void user_sets_following(const Ctrl &table, bool on)
+{
+    following[key_of(table)] = on;
+    fire(table);
+}
 } // namespace headless
 
 namespace ui {
@@ -62,6 +68,8 @@ void set_table_source(const Ctrl &table, const TableSource *source)
 }
 
 void set_table_following(const Ctrl &table, bool on) { following[key_of(table)] = on; }
+
+bool table_following(const Ctrl &table) { return headless::table_following(table); }
 
 // Nothing is ever selected here: every listed row, as the real backend copies them then.
 void copy_table_rows(const Ctrl &table)

@@ -264,6 +264,8 @@ int key_value(int qt_key, int qt_modifiers)
 } // namespace qt_app
 
 namespace qtb {
+void user_commit(Control &c) { commit(c); }
+
 void connect_commit(Control &c)
 {
     Control *bound = &c;

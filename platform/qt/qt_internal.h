@@ -104,6 +104,8 @@ Control *entry(const Ctrl &c);
 
 // Wiring done while a panel loads.
 void connect_commit(Control &c);
+// A commit the user made in a way the backend noticed itself (a table's scroll).
+void user_commit(Control &c);
 void make_graph(Control &c);
 void make_timeline(Control &c);
 // The context menu, hover read-out and view option of a chart (graph_menu.cpp).

@@ -1,5 +1,8 @@
 // Table controls: a model over rows the program keeps, polled while shown, so
 // a stream of rows reaches the screen a few times a second and never row by row.
+// A following table keeps its newest row in view; the user's scrolling up or
+// selecting stops the following and End brings it back, each told to the
+// table's callback as a commit.
 #include "platform/qt/qt_internal.h"
 
 #include <QAbstractTableModel>
@@ -8,6 +11,7 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -21,12 +25,27 @@ constexpr int poll_ms = 100;
 
 class RowsModel : public QAbstractTableModel {
   public:
-    RowsModel(QTableView *view) : QAbstractTableModel(view), view_(view), timer_(new QTimer(this))
+    RowsModel(QTableView *view, qtb::Control *control)
+        : QAbstractTableModel(view), view_(view), control_(control), timer_(new QTimer(this))
     {
         timer_->setInterval(poll_ms);
         QObject::connect(timer_, &QTimer::timeout, this, [this] { refresh(); });
         // Polled only while on screen: a hidden list must not wake an idle program.
         view_->installEventFilter(this);
+        // Only the user's own moves: the program's scrolling to the bottom
+        // triggers no slider action.
+        QObject::connect(view_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+                         [this](int action) { scrolled(action); });
+    }
+
+    // The selection model comes with the model, so it is watched once both are set.
+    void watch_selection()
+    {
+        QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                         [this] {
+                             if (!quiet_selection_ && view_->selectionModel()->hasSelection())
+                                 user_set_following(false);
+                         });
     }
 
     void set_source(const TableSource *source)
@@ -40,8 +59,18 @@ class RowsModel : public QAbstractTableModel {
     void set_following(bool following)
     {
         following_ = following;
+        if (following) {
+            // Following again lets go of the rows a selection held.
+            quiet_selection_ = true;
+            view_->clearSelection();
+            quiet_selection_ = false;
+        }
         refresh();
+        if (following)
+            view_->scrollToBottom();
     }
+
+    bool following() const { return following_; }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -109,6 +138,15 @@ class RowsModel : public QAbstractTableModel {
         if (watched == view_ && e->type() == QEvent::Show) {
             timer_->start();
             refresh();
+            // The rows are laid out after the show; the newest comes into view then.
+            QTimer::singleShot(0, view_, [this] {
+                if (following_)
+                    view_->scrollToBottom();
+            });
+        } else if (watched == view_ && e->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent *>(e)->key() == Qt::Key_End) {
+            user_set_following(true);
+            return true;
         } else if (watched == view_ && e->type() == QEvent::Hide) {
             timer_->stop();
         }
@@ -116,6 +154,27 @@ class RowsModel : public QAbstractTableModel {
     }
 
   private:
+    void scrolled(int action)
+    {
+        const QScrollBar *bar = view_->verticalScrollBar();
+        const bool up = action == QAbstractSlider::SliderSingleStepSub ||
+                        action == QAbstractSlider::SliderPageStepSub ||
+                        action == QAbstractSlider::SliderToMinimum ||
+                        (action == QAbstractSlider::SliderMove &&
+                         bar->sliderPosition() < bar->maximum());
+        if (up && following_)
+            user_set_following(false);
+    }
+
+    void user_set_following(bool following)
+    {
+        if (following == following_ && !following)
+            return;
+        set_following(following);
+        if (control_)
+            qtb::user_commit(*control_);
+    }
+
     void take_counts()
     {
         if (!source_) {
@@ -134,8 +193,6 @@ class RowsModel : public QAbstractTableModel {
             return;
         if (source_->revision() == revision_)
             return;
-        const bool at_bottom =
-            view_->verticalScrollBar()->value() >= view_->verticalScrollBar()->maximum();
         const std::uint64_t first = source_->dropped();
         const std::uint64_t end = source_->appended();
         if (source_->generation() != generation_ || first > end_ || first < first_ || end < end_) {
@@ -156,12 +213,13 @@ class RowsModel : public QAbstractTableModel {
             if (end_ > first_)
                 emit dataChanged(index(0, 0), index(int(end_ - first_) - 1, columnCount() - 1));
         }
-        if (at_bottom)
-            view_->scrollToBottom();
+        view_->scrollToBottom();
     }
 
     QTableView *view_;
+    qtb::Control *control_;
     QTimer *timer_;
+    bool quiet_selection_ = false;
     const TableSource *source_ = nullptr;
     bool following_ = true;
     std::uint64_t generation_ = 0;
@@ -191,8 +249,11 @@ void make_table(Control &c)
     view->horizontalHeader()->setStretchLastSection(true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setWordWrap(false);
-    models[&c] = new RowsModel(view);
+    models[&c] = new RowsModel(view, &c);
     view->setModel(models[&c]);
+    models[&c]->watch_selection();
+    // Tab leaves the table for the next control; the arrows move between cells.
+    view->setTabKeyNavigation(false);
 }
 } // namespace qtb
 
@@ -210,6 +271,12 @@ void ui::set_table_following(const Ctrl &table, bool following)
         return;
     if (RowsModel *m = model_of(table))
         m->set_following(following);
+}
+
+bool ui::table_following(const Ctrl &table)
+{
+    RowsModel *m = model_of(table);
+    return !m || m->following();
 }
 
 void ui::copy_table_rows(const Ctrl &table)

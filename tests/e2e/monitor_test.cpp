@@ -8,9 +8,16 @@
 #include "platform/ui.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +88,86 @@ TEST_F(LineMonitor, ConnectingShowsEachLineAcknowledgedAndTheRevisionReply)
                                   .endsWith("then \" 2P1 \""));
               })
         .click(ctl::close_direct_command)
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+}
+
+QTableView *rows_view() { return static_cast<QTableView *>(qt_app::widget(ctl::monitor_rows)); }
+
+bool at_newest_row()
+{
+    const QScrollBar *bar = rows_view()->verticalScrollBar();
+    return bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
+bool pause_shown() { return static_cast<QAbstractButton *>(qt_app::widget(ctl::monitor_pause))->isChecked(); }
+
+// Whether the window has the keyboard; if not, the user clicks into it.
+bool has_keyboard(Panel p)
+{
+    QWidget *w = qt_app::panel_widget(p);
+    if (QGuiApplication::focusWindow() == w->windowHandle())
+        return true;
+    w->activateWindow();
+    return false;
+}
+
+// During a run, with every other menu dimmed, Ctrl+L opens the monitor on its
+// newest row; scrolling up or selecting pauses it (Pause shows it), End and
+// the Pause button follow again.
+TEST_F(LineMonitor, OpensDuringARunOnTheNewestRowAndPausesWhileTheUserLooksBack)
+{
+    // enough lines for a scroll bar: the connection and a few sampling ticks
+    ASSERT_TRUE(board_.start({}));
+    auto rows_then = std::make_shared<int>(0);
+    e2e::Script s;
+    s.connect_stepper();
+    for (int i = 0; i < 12; ++i)
+        s.click(ctl::home);
+    s.click(ctl::run)
+        .wait_for("menus dimmed by the run", [] { return ui::bar_dimmed(Bar::stepper); })
+        .wait_for("stepper panel has the keyboard", [] { return has_keyboard(Panel::stepper); })
+        .step("Ctrl+L", {},
+              [] {
+                  QTest::keyClick(qt_app::panel_widget(Panel::stepper)->windowHandle(), Qt::Key_L,
+                                  Qt::ControlModifier);
+              })
+        .wait_for("monitor open on its newest row",
+                  [] { return ui::panel_visible(Panel::line_monitor) && at_newest_row(); })
+        .step("scroll up", {},
+              [rows_then] {
+                  EXPECT_FALSE(pause_shown());
+                  rows_view()->verticalScrollBar()->triggerAction(
+                      QAbstractSlider::SliderPageStepSub);
+                  *rows_then = rows_model()->rowCount();
+              })
+        .wait_for("Pause shows it", pause_shown)
+        .click(ctl::home)
+        .click(ctl::home)
+        .step("the list holds still meanwhile", {},
+              [rows_then] {
+                  EXPECT_EQ(rows_model()->rowCount(), *rows_then);
+                  EXPECT_FALSE(at_newest_row());
+              })
+        .wait_for("monitor has the keyboard", [] { return has_keyboard(Panel::line_monitor); })
+        .step("End", {}, [] { QTest::keyClick(rows_view(), Qt::Key_End); })
+        .wait_for("following again",
+                  [rows_then] {
+                      return !pause_shown() && rows_model()->rowCount() > *rows_then &&
+                             at_newest_row();
+                  })
+        .step("select a row", {},
+              [] {
+                  rows_view()->selectionModel()->select(
+                      rows_model()->index(1, 0),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+              })
+        .wait_for("a selection pauses too", pause_shown)
+        .click(ctl::monitor_pause)
+        .wait_for("the button follows again",
+                  [] { return !pause_shown() && at_newest_row() && !rows_view()->selectionModel()->hasSelection(); })
+        .click(ctl::monitor_close)
+        .click(ctl::stop)
         .exit_program();
     EXPECT_EQ(run(s), 0);
 }

@@ -74,7 +74,7 @@ TEST_F(MonitorTest, ScriptedExchangeGivesOneRowPerLineAndPerBurst)
                            row("700.0", "sent", "home", "wrong byte 0x15", "2.00"),
                            row("850.0", "received", "<BEL>", "", ""),
                            row("900.0", "sent", "adc 1", "acknowledged", "2.00"),
-                           row("902.0", "received", "Z", "", ""),
+                           row("902.0", "received", "Z = 90", "", ""),
                            row("1200.0", "received", "<0xFF><NUL><0x3C>x", "", ""),
                        }));
     // 2024-03-01 12:00:00 UTC at clock 0, to the millisecond
@@ -280,6 +280,42 @@ TEST_F(MonitorTest, PauseStopsFollowingAndOpensFromEveryBar)
     EXPECT_TRUE(headless::table_following(ctl::monitor_rows));
     headless::fire(ctl::monitor_close);
     EXPECT_FALSE(headless::panel_visible(Panel::line_monitor));
+}
+
+// Scrolling up or selecting in the table pauses it and End resumes: the Pause
+// button shows which. Opening again, also during a run, follows from the newest row.
+TEST_F(MonitorTest, TheUsersScrollingShowsOnPauseAndOpeningFollowsAgain)
+{
+    connect_board();
+    ASSERT_TRUE(headless::select(item::line_monitor(Bar::main)));
+    headless::user_sets_following(ctl::monitor_rows, false);
+    EXPECT_EQ(ui::get_int(ctl::monitor_pause), 1);
+    headless::user_sets_following(ctl::monitor_rows, true);
+    EXPECT_EQ(ui::get_int(ctl::monitor_pause), 0);
+
+    headless::user_sets_following(ctl::monitor_rows, false);
+    headless::fire(ctl::monitor_close);
+    ui::set_bar_dimmed(Bar::stepper, true); // as a run does
+    ASSERT_TRUE(headless::select(item::line_monitor(Bar::stepper)));
+    EXPECT_TRUE(headless::panel_visible(Panel::line_monitor));
+    EXPECT_TRUE(headless::table_following(ctl::monitor_rows));
+    EXPECT_EQ(ui::get_int(ctl::monitor_pause), 0);
+}
+
+// A sample byte carries its value: 0x5A is 90.
+TEST_F(MonitorTest, ASampleShowsItsValueBesideTheByteOnlyOnItsOwnRow)
+{
+    connect_board();
+    tx_cmd_arg("adc ", 1);
+    headless::advance(0.1);
+    headless::inject(headless::now(), "Z");
+    headless::advance(0.1);
+    const auto rows = headless::table_rows(ctl::monitor_rows);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[rows.size() - 2][3], "Z = 90");
+    // the same byte outside a sample is only a byte
+    EXPECT_EQ(rows.back()[3], "Z");
+    EXPECT_NE(monitor::csv().find("\"Z = 90\""), std::string::npos);
 }
 
 // Same lines, same bytes, same pauses with the monitor recording as in the
