@@ -56,6 +56,7 @@ constexpr std::array<Outcome, 4> outcomes{{
 }};
 
 bool transfer_running = false;
+void (*before_download)() = nullptr;
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
 
@@ -219,8 +220,13 @@ void finish(int result)
 
 bool firmware_transfer_running() { return transfer_running; }
 
+void set_before_download_hook(void (*fn)()) { before_download = fn; }
+
 void fw_upgrade_2()
 {
+    // Hiding a running motor's panel would hide its Stop.
+    if (before_download)
+        before_download();
     ui::hide_panel(Panel::stepper);
     ui::hide_panel(Panel::dc);
     // Whatever the board ends up running, it must be set up again before it moves.

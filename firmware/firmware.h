@@ -14,6 +14,10 @@ extern char firmware_log_path[1000];
 // true from "ud" to the end of the transfer: nothing else may reach the board
 bool firmware_transfer_running();
 
+// Run first by every download, before the board or a panel is touched; the
+// connection sets it at start, to stop whatever runs.
+void set_before_download_hook(void (*fn)());
+
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);
 void fw_upgrade_2();
