@@ -297,3 +297,205 @@ INSTANTIATE_TEST_SUITE_P(WhatRunsByAction, RunStateTest, ::testing::ValuesIn(eve
                                     info.param.action->name;
                          });
 } // namespace
+
+namespace {
+// ---- the board not linked -------------------------------------------------
+
+struct LinkLoss {
+    const char *name;
+    std::function<void()> lose; // from a connected board
+};
+
+// After each, nothing can drive the board: Disconnect, a connection attempt
+// the board does not answer, one whose port does not open.
+const LinkLoss losses[] = {
+    {"disconnect", [] { ASSERT_TRUE(headless::select(item::disconnect(Bar::main))); }},
+    {"silent_board_at_connect",
+     [] {
+         headless::board().silent = true;
+         ASSERT_TRUE(headless::fire(ctl::connect));
+         ui::hide_panel(Panel::link_failed);
+     }},
+    {"port_not_opening_at_connect",
+     [] {
+         headless::fail_open("busy");
+         ASSERT_TRUE(headless::fire(ctl::connect));
+         ui::hide_panel(Panel::link_failed);
+     }},
+};
+
+struct NotLinkedTest : GyrovanTest, ::testing::WithParamInterface<LinkLoss> {
+    void SetUp() override
+    {
+        GyrovanTest::SetUp();
+        ui::set_int(ctl::com_settings, 1);
+        type_stepper_parameters();
+        ASSERT_TRUE(headless::fire(ctl::connect));
+        ASSERT_TRUE(headless::fire(ctl::run));
+    }
+};
+
+TEST_P(NotLinkedTest, RunControlsAreDimmedThePanelShowsStopAndCloseSendsNothing)
+{
+    GetParam().lose();
+    EXPECT_FALSE(board_linked());
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::stop, ctl::stop_index, ctl::run_dc1,
+                          ctl::run_dc2, ctl::stop_dc1, ctl::stop_dc2})
+        EXPECT_TRUE(ui::dimmed(c)) << c.name;
+    EXPECT_TRUE(headless::panel_visible(Panel::stepper));
+
+    // where no port is open, closing the panel sends nothing and raises nothing
+    if (serial::is_open(1))
+        return;
+    const std::size_t lines = sent().size();
+    const std::size_t records = log_records().size();
+    ASSERT_TRUE(headless::select(item::exit_panel(Bar::stepper)));
+    EXPECT_FALSE(headless::panel_visible(Panel::stepper));
+    EXPECT_EQ(sent().size(), lines);
+    EXPECT_EQ(log_records().size(), records);
+    EXPECT_FALSE(headless::panel_visible(Panel::link_failed));
+    EXPECT_FALSE(ui::dimmed(ctl::stepper_button));
+
+    dc_2();
+    ui::display_panel(Panel::dc);
+    ASSERT_TRUE(headless::fire(ctl::exit_dc_driving));
+    EXPECT_EQ(sent().size(), lines);
+    EXPECT_FALSE(headless::panel_visible(Panel::link_failed));
+}
+
+TEST_P(NotLinkedTest, ConnectingAgainGivesTheRunControlsBack)
+{
+    GetParam().lose();
+    headless::board().silent = false;
+    headless::allow_open();
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    EXPECT_TRUE(board_linked());
+    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::run_dc1, ctl::run_dc2})
+        EXPECT_FALSE(ui::dimmed(c)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, NotLinkedTest, ::testing::ValuesIn(losses),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// With the board's answers ignored there is no acknowledge to go by: the
+// set-up itself links it, and the panels can be tried without a board.
+TEST_F(GyrovanTest, IgnoringTheBoardsAnswersTheSetUpLinksIt)
+{
+    ignore_KR4_connection = 1;
+    headless::fail_open("no such device");
+    ui::set_int(ctl::com_settings, 1);
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    EXPECT_TRUE(board_linked());
+    EXPECT_TRUE(headless::panel_visible(Panel::stepper));
+    EXPECT_FALSE(ui::dimmed(ctl::run));
+}
+
+// ---- the stopped move's bell ----------------------------------------------
+
+struct MoveEnd {
+    const char *name;
+    std::function<void()> act;
+};
+
+// Each of these ends the board's move, so no bell is to come.
+const MoveEnd move_ends[] = {
+    {"home", [] { ASSERT_TRUE(headless::fire(ctl::home)); }},
+    {"disable", [] { ASSERT_TRUE(headless::fire(ctl::disable)); }},
+    {"connect", [] { ASSERT_TRUE(headless::fire(ctl::connect)); }},
+    {"close_and_reopen",
+     [] {
+         ASSERT_TRUE(headless::fire(ctl::exit_running));
+         ASSERT_TRUE(headless::select(item::stepper_menu));
+     }},
+    {"typed_reset",
+     [] {
+         ui::set_text(ctl::send_direct_command, "reset");
+         ASSERT_TRUE(headless::fire(ctl::send_direct_command));
+     }},
+};
+
+struct StoppedMoveTest : GyrovanTest, ::testing::WithParamInterface<MoveEnd> {};
+
+TEST_P(StoppedMoveTest, RunIndexWaitsOnlyUntilTheBoardEndsTheMove)
+{
+    ui::set_int(ctl::com_settings, 1);
+    type_stepper_parameters();
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    headless::board().bell_delay = 30.0;
+    headless::control(ctl::step_inputs[0]).value = 3000;
+    ASSERT_TRUE(headless::fire(ctl::speed_side_button));
+    ASSERT_TRUE(headless::fire(ctl::run_index));
+    ASSERT_TRUE(headless::fire(ctl::stop_index));
+    // the move goes on at the board: a stale bell must not start the next run
+    EXPECT_TRUE(ui::dimmed(ctl::run_index));
+
+    GetParam().act();
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(MoveEnds, StoppedMoveTest, ::testing::ValuesIn(move_ends),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- the motor type choice while connected --------------------------------
+
+TEST_F(GyrovanTest, WhileConnectedAMotorTypeChoiceShowsItsPanelEvenWhenNoneShows)
+{
+    ui::set_int(ctl::com_settings, 1);
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    ASSERT_TRUE(headless::fire(ctl::exit_running));
+    ASSERT_FALSE(headless::panel_visible(Panel::stepper));
+
+    ASSERT_FALSE(ui::dimmed(ctl::dc_button));
+    ASSERT_TRUE(headless::fire(ctl::dc_button));
+    EXPECT_TRUE(headless::panel_visible(Panel::dc));
+    EXPECT_FALSE(headless::panel_visible(Panel::stepper));
+
+    ASSERT_TRUE(headless::fire(ctl::exit_dc_driving));
+    ASSERT_TRUE(headless::select(item::stepper_menu));
+    EXPECT_TRUE(headless::panel_visible(Panel::stepper));
+    EXPECT_FALSE(headless::panel_visible(Panel::dc));
+
+    // a download hid it: the choice brings it back without a new connection
+    ASSERT_TRUE(headless::fire(ctl::fw_upgrade));
+    ASSERT_FALSE(headless::panel_visible(Panel::stepper));
+    const std::size_t lines = sent().size();
+    ASSERT_TRUE(headless::select(item::stepper_menu));
+    EXPECT_TRUE(headless::panel_visible(Panel::stepper));
+    EXPECT_EQ(sent().size(), lines);
+
+    // not connected: a choice shows no panel, as after start-up
+    ASSERT_TRUE(headless::select(item::disconnect(Bar::main)));
+    ASSERT_TRUE(headless::fire(ctl::exit_running));
+    ASSERT_TRUE(headless::select(item::dc_menu));
+    EXPECT_FALSE(headless::panel_visible(Panel::dc));
+    EXPECT_FALSE(headless::panel_visible(Panel::stepper));
+}
+
+// ---- nothing after the exit -----------------------------------------------
+
+// The main window and the stepper window asked to close together (a logout):
+// the stepper's request comes while the exit's "off" waits for its answer.
+TEST_F(GyrovanTest, WhatWasHeldBehindTheExitIsDropped)
+{
+    ui::set_int(ctl::com_settings, 1);
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    ASSERT_TRUE(headless::fire(ctl::run));
+    headless::at_time(headless::now() + 0.01, [] {
+        EXPECT_TRUE(headless::close_request(Panel::stepper));
+        headless::fire(ctl::run);
+        headless::escape();
+        headless::inject(headless::now(), "\x07");
+    });
+    ASSERT_TRUE(headless::close_request(Panel::main));
+    headless::advance(5.0);
+
+    const Lines lines = sent();
+    const Lines records = log_records();
+    EXPECT_EQ(lines.back(), "off");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "off"), 1);
+    EXPECT_EQ(records, lines);
+    EXPECT_FALSE(headless::fire(ctl::run)) << "nothing runs once the exit began";
+}
+} // namespace
