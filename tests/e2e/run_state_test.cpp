@@ -101,9 +101,8 @@ TEST_F(RunState, WindowsClosedTogetherEndWithOneOff)
         .click(ctl::run)
         .wait_for("the motor turns", [state] { return stepper_running(state); })
         .step("close both windows", {}, [] {
-            QTimer::singleShot(20, [] {
-                qt_app::panel_widget(Panel::stepper)->windowHandle()->close();
-            });
+            QTimer::singleShot(
+                20, [] { qt_app::panel_widget(Panel::stepper)->windowHandle()->close(); });
             qt_app::panel_widget(Panel::main)->windowHandle()->close();
         });
     EXPECT_EQ(run(s), 0);

@@ -24,7 +24,7 @@ using Lines = std::vector<std::string>;
 
 struct Going {
     const char *name;
-    bool dc;                    // on the DC panel
+    bool dc; // on the DC panel
     std::function<void()> start;
     Lines stop;   // what its own Stop button sends
     Lines off;    // what the exit and Disconnect send for it
@@ -44,13 +44,28 @@ void start_table()
 // the exit's "off" (offa/offb first for running channels), the panels'
 // close buttons, and the load's mode line ahead of the parameter batch.
 const Going runs[] = {
-    {"speed_control", false, [] { ASSERT_TRUE(headless::fire(ctl::run)); }, {"stop"}, {"off"},
-     {"off"}, {"vel", "accel 250"}},
+    {"speed_control",
+     false,
+     [] { ASSERT_TRUE(headless::fire(ctl::run)); },
+     {"stop"},
+     {"off"},
+     {"off"},
+     {"vel", "accel 250"}},
     {"table", false, start_table, {}, {"off"}, {"off"}, {"pos", "accel 250"}},
-    {"dc_channel_a", true, [] { ASSERT_TRUE(headless::fire(ctl::run_dc1)); }, {"offa"},
-     {"offa", "off"}, {"offa", "offb"}, {}},
-    {"dc_channel_b", true, [] { ASSERT_TRUE(headless::fire(ctl::run_dc2)); }, {"offb"},
-     {"offb", "off"}, {"offa", "offb"}, {}},
+    {"dc_channel_a",
+     true,
+     [] { ASSERT_TRUE(headless::fire(ctl::run_dc1)); },
+     {"offa"},
+     {"offa", "off"},
+     {"offa", "offb"},
+     {}},
+    {"dc_channel_b",
+     true,
+     [] { ASSERT_TRUE(headless::fire(ctl::run_dc2)); },
+     {"offb"},
+     {"offb", "off"},
+     {"offa", "offb"},
+     {}},
     // Channels driven in parallel: stopping B gives the menus back while A
     // runs on, so no locked menu guards A's panel.
     {"dc_parallel_a",
@@ -70,11 +85,11 @@ const Going runs[] = {
 
 // What is left on screen after the action.
 enum class After {
-    panel_hidden,  // both motor panels gone (a download)
-    panel_kept,    // the run's panel, linked, ready to run again
+    panel_hidden,   // both motor panels gone (a download)
+    panel_kept,     // the run's panel, linked, ready to run again
     stepper_set_up, // the stepper panel, as every connection sets it up
-    other_panel,   // the other motor's panel
-    panel_unlinked // the run's panel, the board let go: nothing can start
+    other_panel,    // the other motor's panel
+    panel_unlinked  // the run's panel, the board let go: nothing can start
 };
 
 struct Action {
@@ -119,7 +134,8 @@ const Action actions[] = {
     {"load_default_menu",
      [](const Going &r) { return headless::select(item::load_default(bar_of(r))); },
      stop_then_reload, false, false, After::panel_kept, false, true},
-    {"load_silent_menu", [](const Going &r) { return headless::select(item::load_silent(bar_of(r))); },
+    {"load_silent_menu",
+     [](const Going &r) { return headless::select(item::load_silent(bar_of(r))); },
      stop_then_reload, false, false, After::panel_kept, false, true},
     {"load_chooser_menu",
      [](const Going &r) {
@@ -144,10 +160,18 @@ const Action actions[] = {
      [](const Going &r) { return r.off; }, true, true, After::panel_kept, true},
     {"main_window_close", [](const Going &) { return headless::close_request(Panel::main); },
      [](const Going &r) { return r.off; }, true, true, After::panel_kept, true},
+    {"sigterm",
+     [](const Going &) {
+         ui::install_exit_callback(exit_Gyrovan);
+         headless::signal_exit();
+         return true;
+     },
+     [](const Going &r) { return r.off; }, true, true, After::panel_kept, true},
     {"close_panel_button",
      [](const Going &r) { return headless::fire(r.dc ? ctl::exit_dc_driving : ctl::exit_running); },
      [](const Going &r) { return r.close; }, true, true, After::panel_hidden},
-    {"close_panel_menu", [](const Going &r) { return headless::select(item::exit_panel(bar_of(r))); },
+    {"close_panel_menu",
+     [](const Going &r) { return headless::select(item::exit_panel(bar_of(r))); },
      [](const Going &r) { return r.close; }, true, true, After::panel_hidden},
     {"panel_window_close", [](const Going &r) { return headless::close_request(panel_of(r)); },
      [](const Going &r) { return r.close; }, true, true, After::panel_hidden},
