@@ -167,6 +167,12 @@ const Action actions[] = {
          return true;
      },
      [](const Going &r) { return r.off; }, true, true, After::panel_kept, true},
+    {"other_port_selected",
+     [](const Going &) {
+         headless::control(ctl::com_settings).value = 2;
+         return headless::fire(ctl::com_settings);
+     },
+     stop_only, true, false, After::panel_kept},
     {"close_panel_button",
      [](const Going &r) { return headless::fire(r.dc ? ctl::exit_dc_driving : ctl::exit_running); },
      [](const Going &r) { return r.close; }, true, true, After::panel_hidden},
