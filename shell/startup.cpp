@@ -34,18 +34,17 @@ void set_full_path(char *target, std::size_t size, const char *file_name)
 
 void bind_all_callbacks()
 {
-    // In the order of the layers, as the tests bind them.
     link_bind();
+    connection_bind();
+    shell_bind();
+    unplug_bind();
     stepper_bind();
     run_control_bind();
     dc_bind();
     firmware_bind();
-    docs_bind();
-    connection_bind();
-    sampling_bind();
     settings_bind();
-    shell_bind();
-    unplug_bind();
+    docs_bind();
+    sampling_bind();
 }
 
 namespace {
