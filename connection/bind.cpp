@@ -18,4 +18,5 @@ void connection_bind()
         ui::keep_usable_in_dimmed_bar(item::disconnect(bar));
     }
     show_disconnect_item();
+    run_state_bind();
 }

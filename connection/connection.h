@@ -16,6 +16,32 @@ void load_remaining_ini_file();
 void disconnect_menu(Panel panel);
 void disconnect_2();
 
+// What runs on the board: a speed control run, a table run, DC channel A,
+// DC channel B (bits, as what_runs() gives them).
+enum : unsigned {
+    runs_nothing = 0,
+    runs_speed = 1,
+    runs_table = 2,
+    runs_dc_a = 4,
+    runs_dc_b = 8,
+    runs_stepper = runs_speed | runs_table,
+    runs_dc = runs_dc_a | runs_dc_b,
+    runs_everything = runs_stepper | runs_dc,
+};
+unsigned what_runs();
+// Stops what runs of `which`, each as its own Stop button does: "stop" for a
+// speed control run, the table's stop routine (no line), "offa", "offb".
+void stop_what_runs(unsigned which = runs_everything);
+// The exit's and Disconnect's lines: "offa"/"offb" for the channels that
+// run, then "off".
+void switch_board_off();
+// The board is no longer linked (Disconnect, an unplugged adapter, a
+// connection attempt): a running motor's panel shows it stopped, with nothing
+// sent, and the run controls are dimmed. link_made() ends that.
+void link_lost();
+void link_made();
+void run_state_bind();
+
 // motor type
 int stepper(Event event);
 int dc(Event event);

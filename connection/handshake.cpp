@@ -32,6 +32,7 @@ bool accept_other_revision()
 // Brings the panels and the board in line with the stored settings.
 void set_up()
 {
+    link_made();
     dim_motor_type_buttons(true);
     // Sampling starts with the first connection: ticks before it would only
     // raise the link failure panel every few seconds.
@@ -66,6 +67,10 @@ int connect(Event event)
 
 void connect2()
 {
+    // The reset below would end a run behind its panel's back: it is stopped
+    // first, and until the set-up the board is not linked.
+    stop_what_runs();
+    link_lost();
     com_port = ui::get_int(ctl::com_settings);
     open_port(0.5);
     reset_then_ask_revision();

@@ -1,24 +1,46 @@
 // Motor type selection: the stepper or the DC motors, and the panel shown for it.
 #include "connection/connection.h"
 #include "dc/dc.h"
+#include "link/link.h"
 #include "shared/shared.h"
+
+namespace {
+// The user's choice: the other motor's panel goes, so what runs there is
+// stopped first; while the board is linked the chosen motor's panel shows,
+// also when none did (one the user closed, one a download hid).
+void choose_stepper()
+{
+    stop_what_runs(runs_dc);
+    stepper_2();
+    if (board_linked())
+        ui::display_panel(Panel::stepper);
+}
+
+void choose_dc()
+{
+    stop_what_runs(runs_stepper);
+    dc_2();
+    if (board_linked())
+        ui::display_panel(Panel::dc);
+}
+} // namespace
 
 int stepper(Event event)
 {
     if (event == Event::commit)
-        stepper_2();
+        choose_stepper();
     return 0;
 }
 
 int dc(Event event)
 {
     if (event == Event::commit)
-        dc_2();
+        choose_dc();
     return 0;
 }
 
-void stepper_menu(Panel) { stepper_2(); }
-void dc_menu(Panel) { dc_2(); }
+void stepper_menu(Panel) { choose_stepper(); }
+void dc_menu(Panel) { choose_dc(); }
 
 void stepper_2()
 {

@@ -2,6 +2,7 @@
 #include "dc/dc.h"
 
 #include "link/link.h"
+#include "platform/serial.h"
 #include "platform/ui.h"
 #include "shared/shared.h"
 
@@ -12,10 +13,11 @@ std::int32_t brake1, brake2;
 std::int32_t parallel;
 
 namespace {
-// A channel's run and stop buttons show its state: only one of them is usable.
+// A channel's run and stop buttons show its state: only one of them is
+// usable, and Run only while the board is linked.
 void show_running(const Ctrl &run_button, const Ctrl &stop_button, bool running)
 {
-    ui::set_dimmed(run_button, running);
+    ui::set_dimmed(run_button, running || !board_linked());
     ui::set_dimmed(stop_button, !running);
 }
 
@@ -29,10 +31,11 @@ void begin_run(const Ctrl &run_button, const Ctrl &stop_button)
 }
 
 // The menu bars come back only when the other channel is stopped too, unless
-// the two channels are driven as one.
-void end_run(const Ctrl &other_run_button, const Ctrl &run_button, const Ctrl &stop_button)
+// the two channels are driven as one. Its running flag tells: its Run button
+// is dimmed also while the board is not linked.
+void end_run(bool other_running, const Ctrl &run_button, const Ctrl &stop_button)
 {
-    if (!ui::dimmed(other_run_button) || parallel == 1)
+    if (!other_running || parallel == 1)
         dim_menu_bars(false);
     show_running(run_button, stop_button, false);
 }
@@ -93,7 +96,7 @@ int stop_dc1(Event event)
 {
     if (event != Event::commit)
         return 0;
-    end_run(ctl::run_dc2, ctl::run_dc1, ctl::stop_dc1);
+    end_run(dc_running2 != 0, ctl::run_dc1, ctl::stop_dc1);
     dc_running1 = 0;
     brake1 = 0;
     tx_cmd("offa");
@@ -105,7 +108,7 @@ int stop_dc2(Event event)
 {
     if (event != Event::commit)
         return 0;
-    end_run(ctl::run_dc1, ctl::run_dc2, ctl::stop_dc2);
+    end_run(dc_running1 != 0, ctl::run_dc2, ctl::stop_dc2);
     dc_running2 = 0;
     brake2 = 0;
     tx_cmd("offb");
@@ -156,6 +159,10 @@ int exit_dc_driving(Event event)
         dim_motor_type_buttons(false);
     dc_running1 = 0;
     dc_running2 = 0;
+    // A port that is not open (after Disconnect) takes no line and raises no
+    // failure: the panel just closes.
+    if (!serial::is_open(com_port))
+        return 0;
     tx_cmd("offa");
     tx_cmd("offb");
     return 0;
@@ -168,4 +175,10 @@ void show_dc_stopped()
     show_running(ctl::run_dc2, ctl::stop_dc2, false);
     dc_running1 = 0;
     dc_running2 = 0;
+}
+
+void show_dc_run_buttons()
+{
+    show_running(ctl::run_dc1, ctl::stop_dc1, dc_running1 != 0);
+    show_running(ctl::run_dc2, ctl::stop_dc2, dc_running2 != 0);
 }

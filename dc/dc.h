@@ -27,6 +27,8 @@ void get_all_dc_controls();
 // Both channels shown stopped, with nothing sent: for a board that can no
 // longer be reached.
 void show_dc_stopped();
+// Both channels' run and stop buttons as their state and the link decide.
+void show_dc_run_buttons();
 
 void setDcm1Cur();
 void setDcm2Cur();

@@ -56,6 +56,7 @@ constexpr std::array<Outcome, 4> outcomes{{
 }};
 
 bool transfer_running = false;
+void (*before_download)() = nullptr;
 
 // The full path of a file beside the program, in a fixed buffer; a path too
 // long for it leaves the buffer empty rather than cut.
@@ -259,8 +260,13 @@ std::optional<std::string> firmware_read_image(const std::string &file, std::str
     return srecord_sendable(*bytes);
 }
 
+void set_before_download_hook(void (*fn)()) { before_download = fn; }
+
 void fw_upgrade_2()
 {
+    // Hiding a running motor's panel would hide its Stop.
+    if (before_download)
+        before_download();
     ui::hide_panel(Panel::stepper);
     ui::hide_panel(Panel::dc);
     // Whatever the board ends up running, it must be set up again before it moves.

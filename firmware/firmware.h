@@ -27,6 +27,10 @@ bool firmware_close_declined();
 std::optional<std::string> firmware_read_image(const std::string &file, std::string *why,
                                                std::size_t *file_size = nullptr);
 
+// Run first by every download, before the board or a panel is touched; the
+// connection sets it at start, to stop whatever runs.
+void set_before_download_hook(void (*fn)());
+
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);
 void fw_upgrade_2();

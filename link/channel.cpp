@@ -36,6 +36,13 @@ constexpr double ack_wait_pause = 0.1;
 // Set while the program sends a line of its own accord (the sampling tick).
 bool unasked_line = false;
 
+void (*moves_ended_hook)() = nullptr;
+
+bool ends_every_move(std::string_view line)
+{
+    return line == "reset" || line == "off" || line == "home";
+}
+
 std::string log_failure;
 
 void say_log_failed()
@@ -128,10 +135,15 @@ void tx_command()
     for (const auto &echo : ctl::command_echoes)
         ui::set_text(echo, line);
 
+    const bool reaches_board = serial::is_open(com_port);
+    const bool moves_end = reaches_board && ends_every_move(line);
+
     // A byte left over from an earlier exchange must not pass for this answer.
     serial::flush_input(com_port);
     serial::write(com_port, full_command, static_cast<int>(length));
-    log_record(line);
+    // The log holds what went out: a line for a port that is not open did not.
+    if (reaches_board)
+        log_record(line);
     serial::write_byte(com_port, carriage_return);
     monitor::line_written(line);
 
@@ -152,7 +164,11 @@ void tx_command()
     }
 
     std::memset(full_command, 0, sizeof full_command);
+    if (moves_end && moves_ended_hook)
+        moves_ended_hook();
 }
+
+void set_moves_ended_hook(void (*fn)()) { moves_ended_hook = fn; }
 
 void open_port(double timeout_seconds)
 {

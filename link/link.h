@@ -56,6 +56,18 @@ void connection_attempt_started();
 void disconnected_display();
 // Connection > Disconnect is offered while a port is held or the board connected.
 void show_disconnect_item();
+// Whether the board is set up to be driven: from a connection's set-up to a
+// Disconnect, an unplugged adapter or a connection attempt that did not get
+// that far. The motor panels' run controls are usable only meanwhile. A line
+// that fails in between leaves it as it is: the next motion command sets the
+// board up again.
+bool board_linked();
+void set_board_linked(bool linked);
+
+// After a line that leaves the board with no move under way and no bell to
+// come ("reset", "off", "home") went out. The sequencer sets it at start, so
+// that it stops waiting for the bell of a move it stopped.
+void set_moves_ended_hook(void (*fn)());
 
 // reset and revision read; the connection and the re-initialisation use them
 inline constexpr const char *FIRMWARE_TITLE = "KR4 Firmware Upgrade";

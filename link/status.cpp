@@ -17,6 +17,8 @@ constexpr std::uint32_t not_connected_color = 0x000000;
 // user started, a connection attempt or the link coming back end this.
 bool closed_by_user = false;
 
+bool linked = false;
+
 void show_link(int led, const char *status, std::uint32_t color, bool highlight)
 {
     ui::set_int(ctl::connected_led, led);
@@ -97,3 +99,7 @@ void show_disconnect_item()
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
         ui::set_dimmed(item::disconnect(bar), !held);
 }
+
+bool board_linked() { return linked; }
+
+void set_board_linked(bool up) { linked = up; }

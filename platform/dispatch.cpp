@@ -94,7 +94,7 @@ void set_deferrer(void (*later)(void (*fn)())) { defer = later; }
 
 bool run(const std::function<void()> &fn)
 {
-    if (depth > 0)
+    if (depth > 0 || exit_ran)
         return false;
     ++depth;
     fn();
@@ -105,6 +105,8 @@ bool run(const std::function<void()> &fn)
 
 void hold(std::function<void()> fn)
 {
+    if (exit_ran)
+        return;
     if (held.size() >= max_held)
         held.pop_front();
     held.push_back(std::move(fn));
@@ -114,6 +116,8 @@ void hold(std::function<void()> fn)
 
 void run_or_hold(std::function<void()> fn)
 {
+    if (exit_ran)
+        return;
     if (depth > 0) {
         hold(std::move(fn));
         return;
@@ -123,6 +127,8 @@ void run_or_hold(std::function<void()> fn)
 
 void notify(void (*fn)())
 {
+    if (exit_ran)
+        return;
     // Behind notifications still waiting, in arrival order.
     if (depth > 0 || !pending.empty()) {
         if (pending.size() < max_pending)
@@ -139,6 +145,8 @@ void notify(void (*fn)())
 
 void notify_once(void (*fn)())
 {
+    if (exit_ran)
+        return;
     if (depth > 0 || !pending.empty()) {
         bool waiting = false;
         for (auto kept : pending)
@@ -159,6 +167,14 @@ void request_exit(void (*fn)())
     exit_fn = fn;
     if (depth == 0)
         drain();
+}
+
+void exit_began()
+{
+    exit_ran = true;
+    exit_fn = nullptr;
+    held.clear();
+    pending.clear();
 }
 
 void reset()

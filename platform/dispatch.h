@@ -32,6 +32,11 @@ void notify_once(void (*fn)());
 // kept runs after it. It is never dropped, and it runs once: a request while
 // it is waiting or after it ran changes nothing.
 void request_exit(void (*fn)());
+// The orderly exit has begun, in whichever callback (the main window's close,
+// File > Exit, a signal): what was kept is dropped, and from now on no
+// callback, held input or notification runs, so nothing follows the exit's
+// own lines to the board. Called by the exit itself.
+void exit_began();
 // Back to a fresh start (tests): no exit asked for, nothing kept.
 void reset();
 // A backend with an event loop hands in a way to run a function from it

@@ -101,6 +101,9 @@ settings_flow::Outcome settings_flow::load_path()
                                    popup::Default::no, path))
         return {Outcome::declined, {}, 0};
     dd = 0;
+    // The load may swap the motor panel or the mode and sends the parameters
+    // again: what runs is stopped first, once the user has confirmed.
+    stop_what_runs();
 
     // A file that is refused leaves even double_array as it was, so an
     // earlier record's marker is never judged again and nothing of the

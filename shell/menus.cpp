@@ -19,19 +19,37 @@ constexpr auto debug_reveal_items = roles_detail::join(
 static_assert(debug_reveal_items.size() == 12);
 } // namespace
 
+namespace {
+// Every line goes to the chosen port: another port would leave a running
+// motor with a Stop that reaches nobody, so what runs is stopped first.
+void leave_port_for(int port)
+{
+    if (port != com_port)
+        stop_what_runs();
+}
+
+void choose_port(int port)
+{
+    leave_port_for(port);
+    com_settings_2(port);
+}
+} // namespace
+
 int com_settings(Event event)
 {
     if (event != Event::commit)
         return 0;
-    com_port = ui::get_int(ctl::com_settings);
+    const int chosen = ui::get_int(ctl::com_settings);
+    leave_port_for(chosen);
+    com_port = chosen;
     check_port_menu(com_port);
     return 0;
 }
 
-void com_settings_menu_1(Panel) { com_settings_2(1); }
-void com_settings_menu_2(Panel) { com_settings_2(2); }
-void com_settings_menu_3(Panel) { com_settings_2(3); }
-void com_settings_menu_4(Panel) { com_settings_2(4); }
+void com_settings_menu_1(Panel) { choose_port(1); }
+void com_settings_menu_2(Panel) { choose_port(2); }
+void com_settings_menu_3(Panel) { choose_port(3); }
+void com_settings_menu_4(Panel) { choose_port(4); }
 
 void expert_mode(Panel)
 {

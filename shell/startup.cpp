@@ -5,6 +5,7 @@
 #include "firmware/firmware.h"
 #include "help/help.h"
 #include "link/link.h"
+#include "platform/dispatch.h"
 #include "platform/files.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
@@ -102,10 +103,17 @@ int run_program()
 
 void exit_Gyrovan()
 {
+    // From here on nothing else runs: input held meanwhile (a second window's
+    // close request) and whatever comes later is dropped.
+    dispatch::exit_began();
     ui::set_wait_cursor(true);
     ui::set_timer_enabled(ctl::timer, false);
-    if (ui::get_int(ctl::connected_led) == 1)
-        tx_cmd("off");
+    // Running channels are switched off too, and a motor that runs is
+    // switched off even when its last line went unanswered. A port that is not
+    // open takes nothing.
+    if (serial::is_open(com_port) &&
+        (ui::get_int(ctl::connected_led) == 1 || what_runs() != runs_nothing))
+        switch_board_off();
     ui::quit_event_loop();
     for (int port = 1; port <= 4; ++port)
         serial::close(port);

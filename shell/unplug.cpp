@@ -3,14 +3,12 @@
 // (or reconnects by itself) once the same device is there again.
 #include "shell/shell.h"
 
-#include "dc/dc.h"
 #include "link/link.h"
 #include "platform/files.h"
 #include "platform/popup.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
-#include "stepper/stepper.h"
 
 #include <filesystem>
 #include <string>
@@ -73,10 +71,7 @@ void unplugged()
     // A tick now would only raise the link failure panel again; the next
     // connection starts the timer.
     ui::set_timer_enabled(ctl::timer, false);
-    if (ui::get_text(ctl::run_state) == "RUN")
-        show_stopped();
-    if (dc_running1 != 0 || dc_running2 != 0)
-        show_dc_stopped();
+    link_lost();
     offer_reconnect(false);
 }
 

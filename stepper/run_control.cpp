@@ -2,6 +2,7 @@
 #include "link/link.h"
 #include "platform/clock.h"
 #include "platform/roles.h"
+#include "platform/serial.h"
 #include "platform/ui.h"
 #include "shared/shared.h"
 #include "stepper/stepper.h"
@@ -11,6 +12,9 @@ std::int32_t mode;
 namespace {
 constexpr const char *speed_label = "RUNNING SPEED\n[steps per second] ";
 constexpr const char *indexing_label = "MAX\nRUNNING SPEED\n[steps per second] ";
+
+// From "RUN" in speed control mode to the panel's return to "STOP".
+bool speed_running = false;
 
 void show_speed_items(bool shown)
 {
@@ -41,11 +45,12 @@ void show_indexing_items(bool shown)
     ui::set_visible(ctl::index_loop, shown);
 }
 
-// While a speed control run goes on only its stop controls stay live.
+// While a speed control run goes on only its stop controls stay live; with
+// the board not linked nothing can start.
 void dim_run_controls(bool running)
 {
-    ui::set_dimmed(ctl::run, running);
-    ui::set_dimmed(ctl::run_index, running || stopped_move_pending());
+    ui::set_dimmed(ctl::run, running || !board_linked());
+    ui::set_dimmed(ctl::run_index, running || stopped_move_pending() || !board_linked());
     ui::set_dimmed(ctl::speed_side_button, running);
     ui::set_dimmed(ctl::indexing_side_button, running);
     ui::set_dimmed(ctl::stop, !running);
@@ -107,6 +112,7 @@ int run(Event event)
     dim_motor_type_buttons(true);
     dim_run_controls(true);
     ui::set_text(ctl::run_state, "RUN");
+    speed_running = true;
     reinitialise_if_needed();
     // "go" goes out whatever the re-initialisation achieved.
     tx_cmd("go");
@@ -118,6 +124,7 @@ int run(Event event)
 namespace {
 void show_speed_stopped()
 {
+    speed_running = false;
     dim_menu_bars(false);
     dim_run_controls(false);
     ui::set_text(ctl::run_state, "STOP");
@@ -175,6 +182,8 @@ int disable(Event event)
     reinitialise_if_needed();
     tx_cmd("off");
     stop_current_mode();
+    // "off" ended the move the table's stop routine would wait for.
+    moves_ended_on_board();
     return 0;
 }
 
@@ -182,12 +191,28 @@ int exit_running(Event event)
 {
     if (event != Event::commit)
         return 0;
-    stop_current_mode();
+    // A port that is not open (after Disconnect) takes no line: the panel
+    // closes stopped, and no failure is raised for lines nobody could send.
+    const bool reachable = serial::is_open(com_port);
+    if (reachable)
+        stop_current_mode();
+    else
+        show_stopped();
     ui::hide_panel(Panel::stepper);
     if (!ui::panel_visible(Panel::dc))
         dim_motor_type_buttons(false);
-    tx_cmd("off");
+    if (reachable)
+        tx_cmd("off");
     return 0;
+}
+
+bool speed_run_going() { return speed_running; }
+
+void show_run_buttons()
+{
+    const bool running = speed_running || table_run_going();
+    ui::set_dimmed(ctl::run, running || !board_linked());
+    ui::set_dimmed(ctl::run_index, running || stopped_move_pending() || !board_linked());
 }
 
 void send_all_data()

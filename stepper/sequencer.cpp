@@ -60,8 +60,8 @@ void stop_awaiting_stopped_move()
     serial::unwatch_bell(com_port);
     ui::set_timer_enabled(ctl::move_end_timer, false);
     ui::set_text(ctl::stopped_move_note, "");
-    // A speed control run started meanwhile keeps it dimmed.
-    ui::set_dimmed(ctl::run_index, ui::get_text(ctl::run_state) == "RUN");
+    // A speed control run started meanwhile keeps it dimmed, as does a lost link.
+    ui::set_dimmed(ctl::run_index, ui::get_text(ctl::run_state) == "RUN" || !board_linked());
 }
 
 void stopped_move_bell() { stop_awaiting_stopped_move(); }
@@ -78,7 +78,7 @@ void await_stopped_move()
 // The table and the start controls are locked while a table runs.
 void dim_table_controls(bool running)
 {
-    ui::set_dimmed(ctl::run, running);
+    ui::set_dimmed(ctl::run, running || !board_linked());
     for (const auto &c : ctl::indexing_mode_only)
         ui::set_dimmed(c, running);
     for (const auto &c : ctl::step_inputs)
@@ -86,7 +86,7 @@ void dim_table_controls(bool running)
     for (const auto &c : ctl::wait_inputs)
         ui::set_dimmed(c, running);
     ui::set_dimmed(ctl::index_loop, running);
-    ui::set_dimmed(ctl::run_index, running || stopped_move_awaited);
+    ui::set_dimmed(ctl::run_index, running || stopped_move_awaited || !board_linked());
     ui::set_dimmed(ctl::speed_side_button, running);
     ui::set_dimmed(ctl::indexing_side_button, running);
     ui::set_dimmed(ctl::stop, !running);
@@ -138,9 +138,11 @@ int stop_index(Event event)
 }
 
 namespace {
-void show_table_stopped()
+// Only the table's own stop leaves a move under way on the board; the other
+// ways a table ends either end the move too or lose the board.
+void show_table_stopped(bool move_goes_on)
 {
-    const bool stopped_mid_move = run_active && move_under_way;
+    const bool stopped_mid_move = move_goes_on && run_active && move_under_way;
     move_under_way = false;
     dim_menu_bars(false);
     stop_watch();
@@ -166,14 +168,14 @@ void focus_after_stop()
 
 void stop_index_2()
 {
-    show_table_stopped();
+    show_table_stopped(true);
     reinitialise_if_needed();
     focus_after_stop();
 }
 
 void show_index_stopped()
 {
-    show_table_stopped();
+    show_table_stopped(false);
     focus_after_stop();
 }
 
@@ -235,6 +237,10 @@ void index_loop_2()
 
 bool stopped_move_pending() { return stopped_move_awaited; }
 
+void moves_ended_on_board() { stop_awaiting_stopped_move(); }
+
+bool table_run_going() { return run_active; }
+
 int move_end_timer(Event event)
 {
     if (event == Event::timer_tick && stopped_move_awaited && clk::now() >= move_due)
@@ -248,4 +254,5 @@ void sequencer_bind()
     move_under_way = false;
     stopped_move_awaited = false;
     ui::bind(ctl::move_end_timer, move_end_timer);
+    set_moves_ended_hook(moves_ended_on_board);
 }

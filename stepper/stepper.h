@@ -76,6 +76,12 @@ void stop_current_mode();
 // The panel of the current mode as its stop routine leaves it, with nothing
 // sent: for a board that can no longer be reached.
 void show_stopped();
+// Whether a speed control run or a table run goes on.
+bool speed_run_going();
+bool table_run_going();
+// Run and Run index dimmed or not as the run, a stopped move and the link
+// decide (after the link came or went).
+void show_run_buttons();
 
 // indexed move sequencer
 extern std::int32_t steps[100];
@@ -96,9 +102,12 @@ void index_loop_2();
 // the row whose move the board is making (0: none)
 void refresh_timeline();
 void show_row_in_progress(int row);
-// After a stop in the middle of a move, Run index waits until that move's
+// After Stop index in the middle of a move, Run index waits until that move's
 // bell comes or it is due to have ended; true while it waits.
 bool stopped_move_pending();
+// The board ended every move (a reset, "off", "home"): no bell is to come, so
+// the wait ends at once.
+void moves_ended_on_board();
 int move_end_timer(Event event);
 // The sequencer's callbacks, with no run and no stopped move.
 void sequencer_bind();

@@ -98,9 +98,17 @@ void prepare(qtb::Control &c)
         break;
     case Kind::led:
         // An indicator: no clicks, no focus, but its checked state stays readable
-        // (also by assistive tools).
+        // (also by assistive tools). An assistive tool's Toggle or Press flips
+        // it without a click: that is undone at once, as only the program sets
+        // it (its own changes raise no signal).
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
         w->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(static_cast<QAbstractButton *>(w), &QAbstractButton::toggled, w,
+                         [w](bool on) {
+                             auto *b = static_cast<QAbstractButton *>(w);
+                             QSignalBlocker quiet(b);
+                             b->setChecked(!on);
+                         });
         break;
     case Kind::spin:
         // One commit per finished edit, not one per keystroke.

@@ -263,7 +263,8 @@ TEST_F(ClosedPort, LineOnAPortNotOpenFailsAtOnce)
     tx_cmd("go");
 
     EXPECT_EQ(headless::wire(), "");
-    EXPECT_EQ(log_records(), Strings{"go"});
+    // nothing went out, so nothing is logged
+    EXPECT_TRUE(log_records().empty());
     EXPECT_EQ(ui::get_text(ctl::main_echo), "go");
     EXPECT_EQ(com_error, 1);
     EXPECT_EQ(all_data_needed, 1);

@@ -16,6 +16,7 @@ void reset()
     all_data_needed = 0;
     ignore_KR4_connection = 0;
     fixture::zero(input);
+    set_board_linked(false);
 }
 
 [[maybe_unused]] const bool registered = fixture::register_part({GYROVAN_TEST_LAYER, reset, link_bind});

@@ -78,9 +78,10 @@ TEST_F(UnplugTest, RunningStepperShowsTheUnpluggedReasonAtOnceAndStopsNothingByI
     expect_unplugged_display();
     EXPECT_EQ(serial::device(com_port), serial::Device::lost);
     EXPECT_FALSE(serial::is_open(com_port));
-    // the panel shows that nothing runs, and nothing went out to say so
+    // the panel shows that nothing runs, and nothing went out to say so;
+    // with no board to drive, Run waits for the link
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
-    EXPECT_FALSE(ui::dimmed(ctl::run));
+    EXPECT_TRUE(ui::dimmed(ctl::run));
     EXPECT_TRUE(ui::dimmed(ctl::stop));
     EXPECT_FALSE(headless::bar_dimmed(Bar::stepper));
     EXPECT_EQ(sent().size(), before);
@@ -104,7 +105,7 @@ TEST_F(UnplugTest, RunningIndexTableAndDcChannelsShowStoppedToo)
     pull_out();
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
     EXPECT_TRUE(ui::dimmed(ctl::stop_index));
-    // the move may still go on at the board: Run index waits for it
+    // no board to drive: Run index waits for the link
     EXPECT_TRUE(ui::dimmed(ctl::run_index));
     // a bell that was on its way starts no further move
     const std::size_t before = sent().size();
@@ -119,7 +120,7 @@ TEST_F(UnplugTest, RunningIndexTableAndDcChannelsShowStoppedToo)
     ASSERT_EQ(dc_running1, 1);
     pull_out();
     EXPECT_EQ(dc_running1, 0);
-    EXPECT_FALSE(ui::dimmed(ctl::run_dc1));
+    EXPECT_TRUE(ui::dimmed(ctl::run_dc1));
     EXPECT_TRUE(ui::dimmed(ctl::stop_dc1));
     EXPECT_FALSE(headless::bar_dimmed(Bar::dc));
 }

@@ -255,9 +255,8 @@ TEST_P(OffTest, SendsOffButNeverStopAndEndsStopped)
     headless::fire(c.action);
 
     EXPECT_EQ(sent_since(before), Lines{"off"});
-    // A table stopped in the middle of its first move: Run index waits for
-    // that move's bell.
-    EXPECT_EQ(ui::dimmed(ctl::run_index), c.indexing);
+    // "off" ended the move under way: there is no bell to wait for.
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
     EXPECT_EQ(headless::panel_visible(Panel::stepper), !c.panel_hidden);
     EXPECT_EQ(ui::dimmed(ctl::stepper_button), c.motor_buttons_dimmed);
     EXPECT_EQ(ui::dimmed(ctl::dc_button), c.motor_buttons_dimmed);

@@ -50,6 +50,7 @@ void GyrovanTest::connect_board()
     serial::open(com_port);
     serial::set_timeout(com_port, 0.5);
     ui::set_int(ctl::connected_led, 1);
+    set_board_linked(true);
 }
 
 void GyrovanTest::type_stepper_parameters()

@@ -30,7 +30,8 @@ struct GyrovanTest : ::testing::Test {
     // Lines the board received, without their CRs.
     std::vector<std::string> sent() { return headless::line_texts(); }
     // Opens COMn (com_port, made 1 when no port is chosen) with a 0.5 s time-out
-    // and switches the connected LED on, as a successful handshake leaves it.
+    // and switches the connected LED on, as a successful handshake leaves it
+    // (the board linked).
     void connect_board();
     // The user's stepper parameters on the panel: acceleration 250, speed
     // 1000, deceleration 300, forward.
