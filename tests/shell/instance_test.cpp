@@ -90,7 +90,7 @@ TEST_F(StartTest, ASecondProgramInTheSameDirectorySaysSoAndTouchesNothing)
 {
     put("commands.log", "first's line\n");
     put("Gyrovan.ini", "first's settings");
-    FirstInstance first(at("commands.log"));
+    FirstInstance first(at("Gyrovan.lock"));
     ASSERT_TRUE(first.locked());
 
     ::testing::internal::CaptureStderr();
