@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 using e2e::lines_of;
@@ -188,4 +189,90 @@ TEST_F(Firmware, AJammedLoaderThatKeepsAcknowledgingFailsTheDownload)
     auto state = e2e::state_of(board_.state());
     EXPECT_EQ(state["firmware.loads_completed"], "0");
 }
+// Images as users have them, against the simulator's loader: what is refused
+// reaches the board not at all, and what is accepted reaches it as records
+// the loader takes, whatever the file had around them or became meanwhile.
+struct ImageCase {
+    const char *name;
+    std::function<std::string(const std::string &clean)> file; // from a clean image
+    bool accepted;
+    // while "OK to Proceed?" is open (the file is changed after its check)
+    std::function<void(const std::string &path)> meanwhile;
+};
+void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.name; }
+
+std::string each_line(const std::string &image, const std::string &end)
+{
+    std::string out;
+    for (const std::string &line : split(image))
+        out += line + end;
+    return out;
+}
+
+const ImageCase image_cases[] = {
+    {"no_end_record",
+     [](const std::string &clean) { return clean.substr(0, clean.rfind("S9")); }, false, {}},
+    {"wrong_record_count",
+     [](const std::string &clean) {
+         return clean.substr(0, clean.rfind("S9")) + "S5030001FB\n" + clean.substr(clean.rfind("S9"));
+     },
+     false, {}},
+    {"ctrl_z_and_line_end_at_the_end",
+     [](const std::string &clean) { return each_line(clean, "\r\n") + "\x1a\r\n"; }, true, {}},
+    {"several_ctrl_z_at_the_end", [](const std::string &clean) { return clean + "\x1a\x1a\x1a"; },
+     true, {}},
+    {"trailing_blanks_and_tabs", [](const std::string &clean) { return each_line(clean, " \t\n"); },
+     true, {}},
+    {"cut_after_the_check", [](const std::string &clean) { return clean; }, true,
+     [](const std::string &path) {
+         const Lines lines = split(e2e::read_file(path));
+         std::string first_ten;
+         for (std::size_t k = 0; k < 10; ++k)
+             first_ten += lines[k] + "\n";
+         e2e::write_file(path, first_ten);
+     }},
+};
+
+class FirmwareImage : public e2e::ProgramRun, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(FirmwareImage, TheVerdictAndWhatReachesTheBoard)
+{
+    const ImageCase &c = GetParam();
+    const std::string clean = e2e::srecord_image(2 * 1024);
+    ASSERT_GT(split(clean).size(), 20u);
+    const std::string path = program_file("stepper.s19");
+    e2e::write_file(path, c.file(clean));
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+
+    e2e::Script s;
+    s.choose(item::firmware_up_menu(Bar::main));
+    if (c.accepted) {
+        if (c.meanwhile)
+            s.at_popup(firmware_title, "OK to Proceed?", [&] { c.meanwhile(path); });
+        s.answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
+            .answer(firmware_title, "Firmware Downloading Completed");
+    } else {
+        s.answer("Warning", "File program.s19 may be missing or corrupted");
+    }
+    s.wait_for("download over", [] { return !ui::panel_visible(Panel::download); })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    const Lines received = without_samples(lines_of(board_.log()));
+    if (!c.accepted) {
+        // refused before the board was touched: not even "reset"
+        EXPECT_TRUE(received.empty()) << received.size();
+        return;
+    }
+    if (c.meanwhile) {
+        EXPECT_EQ(split(e2e::read_file(path)).size(), 10u) << "the file was not changed";
+    }
+    EXPECT_EQ(e2e::read_file(board_.image()), clean);
+    auto state = e2e::state_of(board_.state());
+    EXPECT_EQ(state["firmware.refused_lines"], "0");
+    EXPECT_EQ(state["firmware.loads_completed"], "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FirmwareImage, ::testing::ValuesIn(image_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 } // namespace
