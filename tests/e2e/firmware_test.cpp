@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <QWindow>
+
 #include <algorithm>
 #include <functional>
 
@@ -275,4 +278,42 @@ TEST_P(FirmwareImage, TheVerdictAndWhatReachesTheBoard)
 
 INSTANTIATE_TEST_SUITE_P(Images, FirmwareImage, ::testing::ValuesIn(image_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+// The main window's close button during a download: the program asks; No
+// lets the image go on to the end, Yes aborts it as Abort does and exits.
+class FirmwareClose : public e2e::ProgramRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirmwareClose, ClosingTheWindowDuringADownloadAsksFirst)
+{
+    const bool yes = GetParam();
+    const std::string image = e2e::srecord_image(3 * 1024);
+    e2e::write_file(program_file("stepper.s19"), image);
+    ASSERT_TRUE(board_.start({"--baud", "9600"}));
+    e2e::Script s;
+    s.choose(item::firmware_up_menu(Bar::main))
+        .answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
+        .step_any_time("close the main window during the transfer",
+                       [] { return ui::panel_visible(Panel::download); },
+                       [] { qt_app::panel_widget(Panel::main)->windowHandle()->close(); })
+        .answer(firmware_title, "A firmware download is running. Abort it and exit?",
+                yes ? QMessageBox::Yes : QMessageBox::No);
+    if (yes) {
+        // the result is said; then the program ends by itself
+        s.answer("Warning", "Download Aborted");
+    } else {
+        s.answer(firmware_title, "Firmware Downloading Completed")
+            .wait_for("download panel closed", [] { return !ui::panel_visible(Panel::download); })
+            .step("the program is still there", {},
+                  [] { EXPECT_TRUE(ui::panel_visible(Panel::main)); })
+            .exit_program();
+    }
+    EXPECT_EQ(run(s), 0);
+    auto state = e2e::state_of(board_.state());
+    EXPECT_EQ(state["firmware.loads_completed"], yes ? "0" : "1");
+    if (!yes) {
+        EXPECT_EQ(e2e::read_file(board_.image()), image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FirmwareClose, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Yes" : "No"); });
 } // namespace
