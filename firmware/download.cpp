@@ -12,8 +12,8 @@
 #include "shared/shared.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -94,10 +94,9 @@ bool close_confirmed()
         return false;
     // Seen once: a later close asks again.
     dispatch::begin_poll();
-    const bool stop = popup::confirm(firmware_title,
-                                     "A firmware download is running. Abort it and exit?",
-                                     popup::Default::no, "Image: " + std::string(firmware_path) +
-                                                             "\nPort: " + port_text());
+    const bool stop = popup::confirm(
+        firmware_title, "A firmware download is running. Abort it and exit?", popup::Default::no,
+        "Image: " + std::string(firmware_path) + "\nPort: " + port_text());
     // One exit is enough; the other requests held meanwhile run nothing.
     declined_closes += stop ? closes - 1 : closes;
     return stop;

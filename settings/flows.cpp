@@ -111,8 +111,9 @@ popup::FileChoice chooser(const char *title, const char *accept_label, bool savi
 settings_flow::Outcome settings_flow::load_path()
 {
     // No is the default: Enter alone must not replace what the panels hold.
-    if (dd == 0 && !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
-                                   popup::Default::no, path))
+    if (dd == 0 &&
+        !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
+                        popup::Default::no, path))
         return {Outcome::declined, {}, 0};
     dd = 0;
 

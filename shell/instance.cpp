@@ -18,8 +18,8 @@
 namespace {
 // Every file the program finds by a fixed name beside itself.
 constexpr std::array<const char *, 14> fixed_names{
-    "Gyrovan.ini", "Default_Gyrovan.ini", "commands.log",  "firmware.log",  "stepper.s19",
-    "web.bat",     "Gyrovan.chm",         "KD210.pdf",     "KD210R.pdf",    "KT501.pdf",
+    "Gyrovan.ini", "Default_Gyrovan.ini", "commands.log",  "firmware.log", "stepper.s19",
+    "web.bat",     "Gyrovan.chm",         "KD210.pdf",     "KD210R.pdf",   "KT501.pdf",
     "KT502.pdf",   "AN210eval.pdf",       "AN502eval.pdf", "Gyrovan.lock",
 };
 constexpr const char *lock_name = "Gyrovan.lock";

@@ -2,8 +2,8 @@
 // menu, and one the connection forces on a board with invalid firmware.
 #include "e2e.h"
 
-#include "platform/qt/qt_app.h"
 #include "platform/clock.h"
+#include "platform/qt/qt_app.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
@@ -132,9 +132,10 @@ TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
                   ended = clk::now();
                   EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
                   EXPECT_TRUE(ui::panel_visible(Panel::link_failed));
-                  EXPECT_EQ(ui::get_text(ctl::failure_reason).rfind("the device stopped taking "
-                                                                    "bytes (",
-                                                                    0),
+                  EXPECT_EQ(ui::get_text(ctl::failure_reason)
+                                .rfind("the device stopped taking "
+                                       "bytes (",
+                                       0),
                             0u)
                       << ui::get_text(ctl::failure_reason);
               })
@@ -214,18 +215,28 @@ std::string each_line(const std::string &image, const std::string &end)
 
 const ImageCase image_cases[] = {
     {"no_end_record",
-     [](const std::string &clean) { return clean.substr(0, clean.rfind("S9")); }, false, {}},
+     [](const std::string &clean) { return clean.substr(0, clean.rfind("S9")); },
+     false,
+     {}},
     {"wrong_record_count",
      [](const std::string &clean) {
-         return clean.substr(0, clean.rfind("S9")) + "S5030001FB\n" + clean.substr(clean.rfind("S9"));
+         return clean.substr(0, clean.rfind("S9")) + "S5030001FB\n" +
+                clean.substr(clean.rfind("S9"));
      },
-     false, {}},
+     false,
+     {}},
     {"ctrl_z_and_line_end_at_the_end",
-     [](const std::string &clean) { return each_line(clean, "\r\n") + "\x1a\r\n"; }, true, {}},
-    {"several_ctrl_z_at_the_end", [](const std::string &clean) { return clean + "\x1a\x1a\x1a"; },
-     true, {}},
-    {"trailing_blanks_and_tabs", [](const std::string &clean) { return each_line(clean, " \t\n"); },
-     true, {}},
+     [](const std::string &clean) { return each_line(clean, "\r\n") + "\x1a\r\n"; },
+     true,
+     {}},
+    {"several_ctrl_z_at_the_end",
+     [](const std::string &clean) { return clean + "\x1a\x1a\x1a"; },
+     true,
+     {}},
+    {"trailing_blanks_and_tabs",
+     [](const std::string &clean) { return each_line(clean, " \t\n"); },
+     true,
+     {}},
     {"cut_after_the_check", [](const std::string &clean) { return clean; }, true,
      [](const std::string &path) {
          const Lines lines = split(e2e::read_file(path));
@@ -257,8 +268,7 @@ TEST_P(FirmwareImage, TheVerdictAndWhatReachesTheBoard)
     } else {
         s.answer("Warning", "File program.s19 may be missing or corrupted");
     }
-    s.wait_for("download over", [] { return !ui::panel_visible(Panel::download); })
-        .exit_program();
+    s.wait_for("download over", [] { return !ui::panel_visible(Panel::download); }).exit_program();
     EXPECT_EQ(run(s), 0);
 
     const Lines received = without_samples(lines_of(board_.log()));
@@ -291,9 +301,10 @@ TEST_P(FirmwareClose, ClosingTheWindowDuringADownloadAsksFirst)
     e2e::Script s;
     s.choose(item::firmware_up_menu(Bar::main))
         .answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
-        .step_any_time("close the main window during the transfer",
-                       [] { return ui::panel_visible(Panel::download); },
-                       [] { qt_app::panel_widget(Panel::main)->windowHandle()->close(); })
+        .step_any_time(
+            "close the main window during the transfer",
+            [] { return ui::panel_visible(Panel::download); },
+            [] { qt_app::panel_widget(Panel::main)->windowHandle()->close(); })
         .answer(firmware_title, "A firmware download is running. Abort it and exit?",
                 yes ? QMessageBox::Yes : QMessageBox::No);
     if (yes) {

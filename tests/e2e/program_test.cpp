@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -206,9 +206,8 @@ TEST_F(Program, AFailedSaveAfterASignalIsSaidOnStderrAndTheProgramEnds)
     const std::string line = "Error: The settings could not be saved to " +
                              dir_.path("Gyrovan.ini") + " The file keeps its former content. (" +
                              std::strerror(EFBIG) + ")";
-    const auto about_the_save = std::count_if(said.begin(), said.end(), [&](const auto &l) {
-        return l.find(line) != std::string::npos;
-    });
+    const auto about_the_save = std::count_if(
+        said.begin(), said.end(), [&](const auto &l) { return l.find(line) != std::string::npos; });
     EXPECT_EQ(about_the_save, 1) << read_file(dir_.path("stderr"));
 }
 

@@ -202,8 +202,7 @@ TEST_P(ChangedImageTest, TheCheckedImageIsSent)
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedImageTest,
     ::testing::Values(
-        Change{"removed",
-               [] { std::remove((headless::program_dir() + "/stepper.s19").c_str()); }},
+        Change{"removed", [] { std::remove((headless::program_dir() + "/stepper.s19").c_str()); }},
         Change{"cut_to_its_first_lines",
                [] {
                    const auto lines = records(12);

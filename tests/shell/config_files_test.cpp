@@ -116,8 +116,8 @@ TEST_P(HostileConfigTest, TheStartGoesOnWithOneWarningNamingIt)
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileConfigTest, ::testing::ValuesIn(params()),
                          [](const auto &info) {
-                             std::string name = std::string(info.param.file.name) + "_" +
-                                                info.param.kind.name;
+                             std::string name =
+                                 std::string(info.param.file.name) + "_" + info.param.kind.name;
                              for (char &c : name)
                                  if (c == '.')
                                      c = '_';

@@ -8,8 +8,8 @@
 #include "platform/files.h"
 #include "shell/shell.h"
 
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
