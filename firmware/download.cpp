@@ -271,6 +271,8 @@ void fw_upgrade_2()
     // loader: once "ud" is sent the board expects an image, and a broken one
     // would leave it with none.
     kept_image.clear();
+    // Held requests of an earlier download have all run by now.
+    declined_closes = 0;
     std::string why;
     std::optional<std::string> image;
     if (!resolve(firmware_path, image_name))
