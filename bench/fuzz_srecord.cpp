@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // how the transfer reads the file must not change the verdict
         if (srecord_check(without_cr_before_lf(image)).verdict != SrecordVerdict::valid)
             std::abort();
+        // what is sent of it is a valid image of its own, and sent the same again
+        const std::string sent = srecord_sendable(image);
+        if (srecord_check(sent).verdict != SrecordVerdict::valid || srecord_sendable(sent) != sent)
+            std::abort();
     } else if (got.line < 0) {
         std::abort();
     }

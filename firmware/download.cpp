@@ -12,8 +12,8 @@
 #include "shared/shared.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -95,10 +95,9 @@ bool close_confirmed()
         return false;
     // Seen once: a later close asks again.
     dispatch::begin_poll();
-    const bool stop = popup::confirm(firmware_title,
-                                     "A firmware download is running. Abort it and exit?",
-                                     popup::Default::no, "Image: " + std::string(firmware_path) +
-                                                             "\nPort: " + port_text());
+    const bool stop = popup::confirm(
+        firmware_title, "A firmware download is running. Abort it and exit?", popup::Default::no,
+        "Image: " + std::string(firmware_path) + "\nPort: " + port_text());
     // One exit is enough; the other requests held meanwhile run nothing.
     declined_closes += stop ? closes - 1 : closes;
     return stop;
@@ -278,6 +277,8 @@ void fw_upgrade_2()
     // loader: once "ud" is sent the board expects an image, and a broken one
     // would leave it with none.
     kept_image.clear();
+    // Held requests of an earlier download have all run by now.
+    declined_closes = 0;
     std::string why;
     std::optional<std::string> image;
     if (!resolve(firmware_path, image_name))

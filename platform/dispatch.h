@@ -45,7 +45,7 @@ void set_deferrer(void (*later)(void (*fn)()));
 // While a firmware transfer polls for its abort button, commits on controls
 // are recorded here instead of running.
 void begin_poll();
-bool polled(const Ctrl &c); // was a commit on `c` recorded since begin_poll?
+bool polled(const Ctrl &c);      // was a commit on `c` recorded since begin_poll?
 int polled_count(const Ctrl &c); // how many were
 void end_poll();
 void record_commit(const Ctrl &c);

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -198,6 +200,42 @@ std::optional<std::string> read_regular(const std::string &path, std::size_t lim
     }
     ::close(fd);
     return text;
+}
+
+int remove_stale_temporaries(const std::string &dir)
+{
+    DIR *listing = ::opendir(dir.c_str());
+    if (!listing)
+        return 0;
+    int removed = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        const auto tmp = name.rfind(".tmp-");
+        if (name.size() < 2 || name[0] != '.' || tmp == std::string_view::npos || tmp < 2)
+            continue;
+        // ".tmp-PID-N": digits, a dash, digits
+        const std::string_view tail = name.substr(tmp + 5);
+        const auto dash = tail.find('-');
+        const auto digits = [](std::string_view s) {
+            return !s.empty() && s.size() < 12 &&
+                   s.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        if (dash == std::string_view::npos || !digits(tail.substr(0, dash)) ||
+            !digits(tail.substr(dash + 1)))
+            continue;
+        const long pid = std::stol(std::string(tail.substr(0, dash)));
+        const bool alive = pid > 0 && pid != ::getpid() &&
+                           (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        if (alive)
+            continue;
+        const std::string file = dir + "/" + std::string(name);
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::unlink(file.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 std::optional<std::string> read_config_file(const std::string &path)

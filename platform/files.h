@@ -44,6 +44,12 @@ bool replace_contents(const std::string &path, std::string_view contents,
 bool replace_own_file(const std::string &path, std::string_view contents,
                       std::string *why = nullptr);
 
+// Removes the temporary files that saves into `dir` left when their writer
+// was killed (".NAME.tmp-PID-N" of a process that is no longer alive, or of
+// this one, which has saved nothing yet at start). Only regular files.
+// Returns how many went.
+int remove_stale_temporaries(const std::string &dir);
+
 // Opens a log the program owns for reading and writing without following a
 // symlink and without waiting on a FIFO; only a regular file is kept. It is
 // not emptied here (the caller locks it first). -1 on failure, with `why`.

@@ -14,6 +14,7 @@
 #include "stepper/stepper.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -28,11 +29,24 @@ constexpr const char *default_settings_file = "Default_Gyrovan.ini";
 // and a device picked in the chooser must not be read forever.
 constexpr std::size_t largest_file = 1 << 20;
 
-// Every failed save says the same; the reason, when known, comes under it.
+// A file that cannot be opened for writing says so in the words users know;
+// content that did not land (a full disk, an I/O error) says what happened
+// instead. The system's reason, when known, comes under it.
 void show_read_only(const std::string &reason = {})
 {
+    // The file could be opened but its content did not land.
+    bool not_stored = false;
+    for (int error : {ENOSPC, EDQUOT, EFBIG, EIO})
+        not_stored = not_stored || reason == std::strerror(error);
+    if (!not_stored) {
+        popup::message(
+            "Error", "This file exists with Read Only attributes\nPlease use a different file name",
+            reason);
+        return;
+    }
     popup::message("Error",
-                   "This file exists with Read Only attributes\nPlease use a different file name",
+                   "The settings could not be saved to\n" + std::string(path) +
+                       "\nThe file keeps its former content.",
                    reason);
 }
 
@@ -97,8 +111,9 @@ popup::FileChoice chooser(const char *title, const char *accept_label, bool savi
 settings_flow::Outcome settings_flow::load_path()
 {
     // No is the default: Enter alone must not replace what the panels hold.
-    if (dd == 0 && !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
-                                   popup::Default::no, path))
+    if (dd == 0 &&
+        !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
+                        popup::Default::no, path))
         return {Outcome::declined, {}, 0};
     dd = 0;
     // The load may swap the motor panel or the mode and sends the parameters
@@ -154,14 +169,16 @@ void load_file()
         settings_flow::report_refused(outcome.why, false);
 }
 
-void save_file()
+bool save_file()
 {
     record::pack(double_array, settings_layout());
     // Written to a temporary file renamed over the old one: a save that fails
     // half-way keeps the old settings instead of leaving a cut file.
     std::string why;
-    if (!files::replace_contents(path, record::write(double_array), &why))
-        show_read_only(why);
+    if (files::replace_contents(path, record::write(double_array), &why))
+        return true;
+    show_read_only(why);
+    return false;
 }
 
 void load_silent_2()

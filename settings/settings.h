@@ -18,10 +18,12 @@ void load_at_start();
 // file), so that the exit save writes, and a connection sends, what the user
 // saw. A level group with no button on leaves its global as it is.
 void take_panel_values();
-void save_at_exit();
+// False when the save failed (it said why).
+bool save_at_exit();
 
 void load_file();
-void save_file();
+// False when the file could not be written; a popup says why.
+bool save_file();
 void load_silent_2();
 void save_silent_2();
 void load_default_2();

@@ -116,10 +116,10 @@ void load_at_start()
         settings_flow::report_refused(outcome.why, true);
 }
 
-void save_at_exit()
+bool save_at_exit()
 {
     if (!settings_flow::exit_save_allowed())
-        return;
+        return true;
     std::snprintf(path, sizeof path, "%s", files::full_path(settings_file).c_str());
-    save_file();
+    return save_file();
 }

@@ -29,8 +29,8 @@ void check_config_files()
     // Read once now so that a refused one is said at start, not in the
     // middle of some later action; their readers read them again as needed.
     ui::set_wait_cursor(false);
-    for (const std::string &file : {ports::config_file(), console_history::file(),
-                                    files::config_dir() + "/view.conf"})
+    for (const std::string &file :
+         {ports::config_file(), console_history::file(), files::config_dir() + "/view.conf"})
         files::read_config_file(file);
     ui::set_wait_cursor(true);
 }

@@ -48,9 +48,13 @@ void warn_if_program_dir_unwritable();
 void check_config_files();
 // False (with one line on stderr) when a fixed file's path would not fit its buffer.
 bool program_dir_paths_fit();
-// Opens this run's "commands.log", emptied, under the program directory's
-// instance lock: 0, or the process id of another program that holds it.
-long open_command_log();
+// The program directory's instance lock, held until released: 0 when taken,
+// else the process id of the program that holds it, or HOLDER_UNKNOWN.
+long take_instance_lock();
+void release_instance_lock();
+inline constexpr long HOLDER_UNKNOWN = -2;
+// Opens this run's "commands.log", emptied (under the instance lock).
+void open_command_log();
 void say_already_running(long holder);
 // The exit status of a program that refused to start.
 inline constexpr int REFUSED_START = 255;

@@ -69,13 +69,19 @@ int run_program()
             return -1;
     set_full_path(commands_log_path, sizeof commands_log_path, "commands.log");
     set_full_path(web_bat_path, sizeof web_bat_path, "web.bat");
-    // Each run's log holds that run's lines only; the instance lock is taken
-    // on it first, before any panel shows or any file is touched.
-    if (const long holder = open_command_log()) {
+    // The instance lock comes first, before any panel shows or any file is
+    // touched; each run's log then holds that run's lines only.
+    if (const long holder = take_instance_lock()) {
+        release_instance_lock();
         ui::set_wait_cursor(false);
         say_already_running(holder);
         return REFUSED_START;
     }
+    // What saves killed in an earlier run left behind goes, now that no
+    // other program of this directory can be saving.
+    files::remove_stale_temporaries(files::program_dir());
+    files::remove_stale_temporaries(files::config_dir());
+    open_command_log();
     ui::install_main_callback(MainCallBack);
     ui::install_exit_callback(exit_Gyrovan);
     ui::set_text(ctl::main_version, VERSION_TEXT);
@@ -97,8 +103,10 @@ int run_program()
 
     ui::set_wait_cursor(true);
     close_command_log();
-    save_at_exit();
-    return 0;
+    // Settings that did not land are a failed run, whatever else went well.
+    const bool saved = save_at_exit();
+    release_instance_lock();
+    return saved ? 0 : 1;
 }
 
 void exit_Gyrovan()

@@ -46,6 +46,7 @@ namespace headless::detail {
 void reset_files()
 {
     dir_writable = true;
+    files::forget_config_warnings();
     remove_dir();
     make_dir();
 }

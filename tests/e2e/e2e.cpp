@@ -429,8 +429,9 @@ void ProgramRun::SetUp()
     // Kept to the end of the process: the program's widgets outlive the run.
     if (!QCoreApplication::instance())
         new QApplication(argc, argv);
-    for (const char *f : {"commands.log", "Gyrovan.ini", "Default_Gyrovan.ini", "firmware.log",
-                          "stepper.s19", "Gyrovan.html", "Gyrovan.chm", "KT502.pdf"})
+    for (const char *f :
+         {"commands.log", "Gyrovan.lock", "Gyrovan.ini", "Default_Gyrovan.ini", "firmware.log",
+          "stepper.s19", "Gyrovan.html", "Gyrovan.chm", "KT502.pdf"})
         std::filesystem::remove(program_file(f));
 }
 

@@ -2,13 +2,17 @@
 // menu, and one the connection forces on a board with invalid firmware.
 #include "e2e.h"
 
-#include "platform/qt/qt_app.h"
 #include "platform/clock.h"
+#include "platform/qt/qt_app.h"
 #include "platform/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <QWindow>
+
 #include <algorithm>
+#include <functional>
 
 namespace {
 using e2e::lines_of;
@@ -128,9 +132,10 @@ TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
                   ended = clk::now();
                   EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
                   EXPECT_TRUE(ui::panel_visible(Panel::link_failed));
-                  EXPECT_EQ(ui::get_text(ctl::failure_reason).rfind("the device stopped taking "
-                                                                    "bytes (",
-                                                                    0),
+                  EXPECT_EQ(ui::get_text(ctl::failure_reason)
+                                .rfind("the device stopped taking "
+                                       "bytes (",
+                                       0),
                             0u)
                       << ui::get_text(ctl::failure_reason);
               })
@@ -188,4 +193,138 @@ TEST_F(Firmware, AJammedLoaderThatKeepsAcknowledgingFailsTheDownload)
     auto state = e2e::state_of(board_.state());
     EXPECT_EQ(state["firmware.loads_completed"], "0");
 }
+// Images as users have them, against the simulator's loader: what is refused
+// reaches the board not at all, and what is accepted reaches it as records
+// the loader takes, whatever the file had around them or became meanwhile.
+struct ImageCase {
+    const char *name;
+    std::function<std::string(const std::string &clean)> file; // from a clean image
+    bool accepted;
+    // while "OK to Proceed?" is open (the file is changed after its check)
+    std::function<void(const std::string &path)> meanwhile;
+};
+void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.name; }
+
+std::string each_line(const std::string &image, const std::string &end)
+{
+    std::string out;
+    for (const std::string &line : split(image))
+        out += line + end;
+    return out;
+}
+
+const ImageCase image_cases[] = {
+    {"no_end_record",
+     [](const std::string &clean) { return clean.substr(0, clean.rfind("S9")); },
+     false,
+     {}},
+    {"wrong_record_count",
+     [](const std::string &clean) {
+         return clean.substr(0, clean.rfind("S9")) + "S5030001FB\n" +
+                clean.substr(clean.rfind("S9"));
+     },
+     false,
+     {}},
+    {"ctrl_z_and_line_end_at_the_end",
+     [](const std::string &clean) { return each_line(clean, "\r\n") + "\x1a\r\n"; },
+     true,
+     {}},
+    {"several_ctrl_z_at_the_end",
+     [](const std::string &clean) { return clean + "\x1a\x1a\x1a"; },
+     true,
+     {}},
+    {"trailing_blanks_and_tabs",
+     [](const std::string &clean) { return each_line(clean, " \t\n"); },
+     true,
+     {}},
+    {"cut_after_the_check", [](const std::string &clean) { return clean; }, true,
+     [](const std::string &path) {
+         const Lines lines = split(e2e::read_file(path));
+         std::string first_ten;
+         for (std::size_t k = 0; k < 10; ++k)
+             first_ten += lines[k] + "\n";
+         e2e::write_file(path, first_ten);
+     }},
+};
+
+class FirmwareImage : public e2e::ProgramRun, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(FirmwareImage, TheVerdictAndWhatReachesTheBoard)
+{
+    const ImageCase &c = GetParam();
+    const std::string clean = e2e::srecord_image(2 * 1024);
+    ASSERT_GT(split(clean).size(), 20u);
+    const std::string path = program_file("stepper.s19");
+    e2e::write_file(path, c.file(clean));
+    ASSERT_TRUE(board_.start({"--baud", "0"}));
+
+    e2e::Script s;
+    s.choose(item::firmware_up_menu(Bar::main));
+    if (c.accepted) {
+        if (c.meanwhile)
+            s.at_popup(firmware_title, "OK to Proceed?", [&] { c.meanwhile(path); });
+        s.answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
+            .answer(firmware_title, "Firmware Downloading Completed");
+    } else {
+        s.answer("Warning", "File program.s19 may be missing or corrupted");
+    }
+    s.wait_for("download over", [] { return !ui::panel_visible(Panel::download); }).exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    const Lines received = without_samples(lines_of(board_.log()));
+    if (!c.accepted) {
+        // refused before the board was touched: not even "reset"
+        EXPECT_TRUE(received.empty()) << received.size();
+        return;
+    }
+    if (c.meanwhile) {
+        EXPECT_EQ(split(e2e::read_file(path)).size(), 10u) << "the file was not changed";
+    }
+    EXPECT_EQ(e2e::read_file(board_.image()), clean);
+    auto state = e2e::state_of(board_.state());
+    EXPECT_EQ(state["firmware.refused_lines"], "0");
+    EXPECT_EQ(state["firmware.loads_completed"], "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, FirmwareImage, ::testing::ValuesIn(image_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+// The main window's close button during a download: the program asks; No
+// lets the image go on to the end, Yes aborts it as Abort does and exits.
+class FirmwareClose : public e2e::ProgramRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirmwareClose, ClosingTheWindowDuringADownloadAsksFirst)
+{
+    const bool yes = GetParam();
+    const std::string image = e2e::srecord_image(3 * 1024);
+    e2e::write_file(program_file("stepper.s19"), image);
+    ASSERT_TRUE(board_.start({"--baud", "9600"}));
+    e2e::Script s;
+    s.choose(item::firmware_up_menu(Bar::main))
+        .answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
+        .step_any_time(
+            "close the main window during the transfer",
+            [] { return ui::panel_visible(Panel::download); },
+            [] { qt_app::panel_widget(Panel::main)->windowHandle()->close(); })
+        .answer(firmware_title, "A firmware download is running. Abort it and exit?",
+                yes ? QMessageBox::Yes : QMessageBox::No);
+    if (yes) {
+        // the result is said; then the program ends by itself
+        s.answer("Warning", "Download Aborted");
+    } else {
+        s.answer(firmware_title, "Firmware Downloading Completed")
+            .wait_for("download panel closed", [] { return !ui::panel_visible(Panel::download); })
+            .step("the program is still there", {},
+                  [] { EXPECT_TRUE(ui::panel_visible(Panel::main)); })
+            .exit_program();
+    }
+    EXPECT_EQ(run(s), 0);
+    auto state = e2e::state_of(board_.state());
+    EXPECT_EQ(state["firmware.loads_completed"], yes ? "0" : "1");
+    if (!yes) {
+        EXPECT_EQ(e2e::read_file(board_.image()), image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FirmwareClose, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Yes" : "No"); });
 } // namespace

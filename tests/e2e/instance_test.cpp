@@ -29,10 +29,10 @@ class SecondInstance : public e2e::ProgramRun {
         ProgramRun::TearDown();
     }
 
-    // The process holding the write lock on the command log, or 0.
+    // The process holding the write lock on the lock file, or 0.
     static pid_t log_holder()
     {
-        const int fd = open(program_file("commands.log").c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = open(program_file("Gyrovan.lock").c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return 0;
         struct flock lock {};

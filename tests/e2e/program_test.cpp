@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -196,13 +198,16 @@ TEST_F(Program, AFailedSaveAfterASignalIsSaidOnStderrAndTheProgramEnds)
     start();
     ASSERT_TRUE(up()) << read_file(dir_.path("stderr"));
     kill(pid_, SIGTERM);
-    EXPECT_EQ(status(), 0) << read_file(dir_.path("stderr"));
+    // a save that did not land is a failed run, and is said as what it was
+    EXPECT_EQ(status(), 1) << read_file(dir_.path("stderr"));
 
     EXPECT_EQ(read_file(dir_.path("Gyrovan.ini")), before);
     const auto said = lines_of(dir_.path("stderr"));
-    const auto about_the_save = std::count_if(said.begin(), said.end(), [](const auto &line) {
-        return line.find("Error: This file exists with Read Only attributes") != std::string::npos;
-    });
+    const std::string line = "Error: The settings could not be saved to " +
+                             dir_.path("Gyrovan.ini") + " The file keeps its former content. (" +
+                             std::strerror(EFBIG) + ")";
+    const auto about_the_save = std::count_if(
+        said.begin(), said.end(), [&](const auto &l) { return l.find(line) != std::string::npos; });
     EXPECT_EQ(about_the_save, 1) << read_file(dir_.path("stderr"));
 }
 

@@ -288,8 +288,7 @@ TEST_P(AbortAtPollTest, StopsAtThatStep)
 INSTANTIATE_TEST_SUITE_P(Polls, AbortAtPollTest,
                          ::testing::Values(
                              // byte 154 is the 25th of the fourth 43-byte record
-                             AbortAt{"third_step", sixty_records, 3,
-                                     3 * step_of_60_records + 1,
+                             AbortAt{"third_step", sixty_records, 3, 3 * step_of_60_records + 1,
                                      "-- download aborted after 154 bytes, in line 4, which was "
                                      "ended there and is not complete --"},
                              // under 50 bytes the first byte is the only step
@@ -410,16 +409,15 @@ TEST_P(ProgressTest, BarRisesByStepsAndEndsAtZero)
 // which sits at index size for LF files and size minus the line count for CR LF.
 INSTANTIATE_TEST_SUITE_P(
     Images, ProgressTest,
-    ::testing::Values(Steps{"fifty_steps", sixty_records, 2590 / 51},
-                      // 61 CR LF pairs count twice in the size, once in the transfer
-                      Steps{"cr_lf_stops_short",
-                            joined(data_records(60), "\r\n") + end_record + "\r\n", 2590 / 53},
-                      // 157 bytes, s = 3: the bar is full long before the end
-                      Steps{"small_image_runs_past_full",
-                            "S00600004844521B\n" + joined(data_records(3), "\n") + end_record +
-                                "\n",
-                            156 / 3},
-                      Steps{"tiny_image_polls_once", "S9030000FC\n", 1}),
+    ::testing::Values(
+        Steps{"fifty_steps", sixty_records, 2590 / 51},
+        // 61 CR LF pairs count twice in the size, once in the transfer
+        Steps{"cr_lf_stops_short", joined(data_records(60), "\r\n") + end_record + "\r\n",
+              2590 / 53},
+        // 157 bytes, s = 3: the bar is full long before the end
+        Steps{"small_image_runs_past_full",
+              "S00600004844521B\n" + joined(data_records(3), "\n") + end_record + "\n", 156 / 3},
+        Steps{"tiny_image_polls_once", "S9030000FC\n", 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareTest, NothingElseReachesTheBoardDuringTheTransfer)

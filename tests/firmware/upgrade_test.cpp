@@ -3,6 +3,7 @@
 #include "tests/firmware/firmware_fixture.h"
 
 #include "link/link.h"
+#include "platform/serial.h"
 #include "shared/shared.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ struct Refused {
     const char *name;
     bool present;
     std::string image;
+    std::string reason; // under the message, after the path looked for
 };
 void PrintTo(const Refused &c, std::ostream *os) { *os << c.name; }
 
@@ -40,6 +42,8 @@ TEST_P(RefusedImageTest, NothingIsSent)
     // no question asked: the one popup is the result
     ASSERT_EQ(headless::popups().size(), 1u);
     EXPECT_EQ(result_text(), result(missing));
+    EXPECT_EQ(headless::popups()[0].detail,
+              headless::program_dir() + "/stepper.s19: " + GetParam().reason);
     // an empty log, as for a declined first download
     EXPECT_TRUE(log_exists());
     EXPECT_EQ(firmware_log(), "");
@@ -58,23 +62,40 @@ TEST_P(RefusedImageTest, NothingIsSent)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, RefusedImageTest,
-    ::testing::Values(Refused{"missing_file", false, ""}, Refused{"empty_file", true, ""},
-                      Refused{"blank_lines_only", true, "\n\r\n"},
-                      Refused{"bad_checksum", true, data_record(0) + "\nS9030000FD\n"},
-                      Refused{"binary_junk", true,
-                              std::string("\x7f"
-                                          "ELF\x02\x01\x01\0\0\0\x3e\0",
-                                          12)},
-                      Refused{"truncated_last_record", true,
-                              data_record(0) + "\n" + data_record(16).substr(0, 20)},
-                      // the transfer would stop at the blank line and report
-                      // half an image as a completed download
-                      Refused{"blank_line_mid_image", true,
-                              data_record(0) + "\n\n" + data_record(16) + "\n"},
-                      Refused{"blank_cr_lf_line_mid_image", true,
-                              data_record(0) + "\r\n\r\n" + data_record(16) + "\r\n"},
-                      Refused{"blank_cr_only_line_mid_image", true,
-                              data_record(0) + "\r\r" + data_record(16) + "\r"}),
+    ::testing::Values(
+        Refused{"missing_file", false, "", "not found"},
+        Refused{"empty_file", true, "", "the file is empty"},
+        Refused{"blank_lines_only", true, "\n\r\n", "the file holds no records, only blank lines"},
+        Refused{"bad_checksum", true, data_record(0) + "\nS9030000FD\n",
+                "line 2: its checksum is wrong"},
+        Refused{"binary_junk", true,
+                std::string("\x7f"
+                            "ELF\x02\x01\x01\0\0\0\x3e\0",
+                            12),
+                "line 1: it does not start with S"},
+        Refused{"truncated_last_record", true,
+                data_record(0) + "\n" + data_record(16).substr(0, 20),
+                "line 2: its byte count does not match its length"},
+        // a half-copied file, cut at a record boundary
+        Refused{"no_end_record", true, joined(data_records(5), "\n"),
+                "no end record (S7, S8 or S9) after the data records: the image is cut short"},
+        Refused{"no_end_record_with_ctrl_z", true, joined(data_records(5), "\r\n") + "\x1a",
+                "no end record (S7, S8 or S9) after the data records: the image is cut short"},
+        Refused{"wrong_record_count", true,
+                joined(data_records(3), "\n") + "S5030002FA\n" + end_record + "\n",
+                "line 4: its record count is not the number of data records"},
+        Refused{"over_1_mib", true,
+                joined(data_records(1), "\n") + std::string((1 << 20) + 1, '\n'), "over 1 MiB"},
+        // the transfer would stop at the blank line and report
+        // half an image as a completed download
+        Refused{"blank_line_mid_image", true, data_record(0) + "\n\n" + data_record(16) + "\n",
+                "line 3: a record after a blank line, where the transfer would stop"},
+        Refused{"blank_cr_lf_line_mid_image", true,
+                data_record(0) + "\r\n\r\n" + data_record(16) + "\r\n",
+                "line 3: a record after a blank line, where the transfer would stop"},
+        Refused{"blank_cr_only_line_mid_image", true,
+                data_record(0) + "\r\r" + data_record(16) + "\r",
+                "line 3: a record after a blank line, where the transfer would stop"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareTest, DeclinedConfirmationSendsResetAndUdButNoImage)
@@ -90,6 +111,13 @@ TEST_F(FirmwareTest, DeclinedConfirmationSendsResetAndUdButNoImage)
     EXPECT_EQ(headless::wire(), "reset\rud\r");
     EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "ud"}));
     EXPECT_EQ(result_text(), result(aborted));
+    // Enter alone does not reflash: No is the default, and the question says
+    // which image goes to which port
+    const auto &asked = headless::popups().front();
+    EXPECT_EQ(asked.text, "OK to Proceed?");
+    EXPECT_TRUE(asked.default_no);
+    EXPECT_EQ(asked.detail, "Image: " + headless::program_dir() + "/stepper.s19\nPort: COM3 (" +
+                                serial::device_path(3) + ")");
     EXPECT_EQ(motor, 0);
     EXPECT_EQ(polls, 0);
     EXPECT_TRUE(log_exists());
@@ -174,8 +202,7 @@ TEST_P(ChangedImageTest, TheCheckedImageIsSent)
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedImageTest,
     ::testing::Values(
-        Change{"removed",
-               [] { std::remove((headless::program_dir() + "/stepper.s19").c_str()); }},
+        Change{"removed", [] { std::remove((headless::program_dir() + "/stepper.s19").c_str()); }},
         Change{"cut_to_its_first_lines",
                [] {
                    const auto lines = records(12);

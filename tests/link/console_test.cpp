@@ -122,6 +122,38 @@ TEST_F(ConsoleTest, OverlongLineIsRefusedNotCut)
     EXPECT_EQ(headless::wire(), std::string(67, 'x') + "\r");
 }
 
+// A control byte would end or cut the line on the wire, so the board would
+// get another line than the one shown and logged: refused whole, NUL and
+// ESC and DEL alike. TAB is text and goes out.
+TEST_F(ConsoleTest, ControlBytesButTabAreRefused)
+{
+    connect_board();
+    const struct {
+        std::string typed;
+        const char *code;
+    } refused[] = {
+        {std::string("p\0q", 3), "0x00"},
+        {"speed 10\x1b", "0x1B"},
+        {"\x08go", "0x08"},
+        {"go\x7f", "0x7F"},
+    };
+    for (const auto &r : refused) {
+        type(r.typed);
+        headless::fire(ctl::send_direct_command);
+        EXPECT_EQ(headless::wire(), "") << r.code;
+        EXPECT_EQ(box(), r.typed) << r.code;
+        const std::string answers = ui::get_text(ctl::console_answers);
+        EXPECT_EQ(answers.substr(answers.rfind('\n') + 1),
+                  std::string("Not sent: the text holds the control byte ") + r.code +
+                      "; only printable characters and TAB go out.");
+    }
+    EXPECT_TRUE(log_records().empty());
+
+    type("w\t10");
+    headless::fire(ctl::send_direct_command);
+    EXPECT_EQ(headless::wire(), "w\t10\r");
+}
+
 TEST_F(ConsoleTest, CloseHidesPanelAndOtherEventsDoNothing)
 {
     connect_board();

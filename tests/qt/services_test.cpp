@@ -135,6 +135,22 @@ TEST(Popups, MessageAndQuestionShowTheirTextsAndAnswer)
             popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?"),
             yes);
     }
+    // A question whose Yes cannot be undone takes No as its default; Enter
+    // (the default button) then answers No, and the details show under it.
+    for (popup::Default preferred : {popup::Default::yes, popup::Default::no}) {
+        QString informative;
+        when_popup_shows([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(box, nullptr);
+            informative = box->informativeText();
+            ASSERT_NE(box->defaultButton(), nullptr);
+            box->defaultButton()->click();
+        });
+        EXPECT_EQ(popup::confirm("KR4 Firmware Upgrade", "OK to Proceed?", preferred,
+                                 "Image: /x/stepper.s19"),
+                  preferred == popup::Default::yes);
+        EXPECT_EQ(informative, QStringLiteral("Image: /x/stepper.s19"));
+    }
 }
 
 TEST(Popups, FileChooserOffersTheTypesAndReturnsTheFullPath)

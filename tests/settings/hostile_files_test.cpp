@@ -46,7 +46,10 @@ struct HostileSettingsTest : SettingsTest {
         for (const auto &p : headless::popups())
             if (p.kind != headless::Popup::file)
                 shown.push_back(p);
-        if (shown.size() != 1 || shown[0].title != "Error" || shown[0].text != read_only_text)
+        if (shown.size() != 1 || shown[0].title != "Error" ||
+            (shown[0].text != read_only_text &&
+             shown[0].text != "The settings could not be saved to\n" + std::string(path) +
+                                  "\nThe file keeps its former content."))
             return "<no read-only message>";
         return shown[0].detail;
     }
@@ -118,10 +121,16 @@ TEST_P(FailingSaveTest, AWriteThatFailsKeepsTheOldFileLeavesNoTemporaryAndSaysWh
 
     const std::string shown = hostile::with_file_size_limit(64, [&] {
         f.save();
-        return failure_reason();
+        const std::string reason = failure_reason();
+        for (const auto &p : headless::popups())
+            if (p.kind == headless::Popup::message)
+                return p.text + " | " + reason;
+        return reason;
     });
 
-    EXPECT_EQ(shown, std::strerror(EFBIG));
+    // content that did not land is not called a read-only file
+    EXPECT_EQ(shown, "The settings could not be saved to\n" + at +
+                         "\nThe file keeps its former content. | " + std::strerror(EFBIG));
     if (f.old_file) {
         EXPECT_EQ(read_file(f.file), old);
     } else {

@@ -245,6 +245,9 @@ TEST_F(LoadTest, AskedAndAnsweredNoReadsNothing)
     EXPECT_EQ(headless::popups()[0].kind, headless::Popup::confirm);
     EXPECT_EQ(headless::popups()[0].title, "Warning");
     EXPECT_EQ(headless::popups()[0].text, confirm_text);
+    // Enter alone keeps what the panels hold; the file in question is named
+    EXPECT_TRUE(headless::popups()[0].default_no);
+    EXPECT_EQ(headless::popups()[0].detail, std::string(path));
     EXPECT_EQ(speed, 0);
     EXPECT_EQ(ui::get_int(ctl::running_speed), 0);
     EXPECT_EQ(double_array[43], 0.0);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "shell/shell.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +91,7 @@ TEST_F(StartTest, ASecondProgramInTheSameDirectorySaysSoAndTouchesNothing)
 {
     put("commands.log", "first's line\n");
     put("Gyrovan.ini", "first's settings");
-    FirstInstance first(at("commands.log"));
+    FirstInstance first(at("Gyrovan.lock"));
     ASSERT_TRUE(first.locked());
 
     ::testing::internal::CaptureStderr();
@@ -114,6 +115,130 @@ TEST_F(StartTest, ASecondProgramInTheSameDirectorySaysSoAndTouchesNothing)
     EXPECT_EQ(run_program(), 0);
     EXPECT_TRUE(looped);
     EXPECT_EQ(hostile::contents_of(at("commands.log")), "");
+}
+
+// A first program's lock, taken the program's own way in a child process.
+class FirstProgram {
+  public:
+    FirstProgram()
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(hold_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(hold_[1]);
+            const char ok = take_instance_lock() == 0 ? 1 : 0;
+            [[maybe_unused]] auto w = ::write(ready[1], &ok, 1);
+            char byte;
+            [[maybe_unused]] auto r = ::read(hold_[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold_[0]);
+        char ok = 0;
+        locked_ = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+        ::close(ready[0]);
+    }
+    ~FirstProgram()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(hold_[1]);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    FirstProgram(const FirstProgram &) = delete;
+    FirstProgram &operator=(const FirstProgram &) = delete;
+    bool locked() const { return locked_; }
+    pid_t pid() const { return pid_; }
+
+  private:
+    int hold_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
+
+// The lock does not depend on any other file of the directory: a command log
+// that cannot be opened, or even a lock file that cannot be used, still keeps
+// a second program out.
+TEST_F(StartTest, NoFileInTheDirectoryTakesTheLockAway)
+{
+    for (const char *blocked : {"commands.log", "Gyrovan.lock"}) {
+        SCOPED_TRACE(blocked);
+        fs::remove_all(at("commands.log"));
+        fs::remove_all(at("Gyrovan.lock"));
+        fs::create_directory(at(blocked));
+        headless::clear_popups();
+        looped = false;
+        {
+            FirstProgram first;
+            ASSERT_TRUE(first.locked());
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(run_program(), 255);
+            ::testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(looped);
+            ASSERT_EQ(headless::popups().size(), 1u);
+            std::string line = "Gyrovan is already running in " + headless::program_dir();
+            // the lock file names its holder; the directory's own lock cannot
+            if (std::string(blocked) != "Gyrovan.lock")
+                line += " (process " + std::to_string(first.pid()) + ")";
+            EXPECT_EQ(headless::popups()[0].text, line);
+        }
+        // the first one gone, the directory is free again
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run_program(), 0);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(looped);
+    }
+}
+
+// A save killed while it writes leaves its temporary file; the next start
+// removes it (and those in the configuration folder), but never the
+// temporary of a save that is still being written.
+TEST_F(StartTest, TemporariesOfKilledSavesAreRemovedAtTheNextStart)
+{
+    const std::string config = files::config_dir();
+    fs::create_directories(config);
+
+    // a save slowed by its size, killed once its temporary file is there
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        files::replace_contents(at("Gyrovan.ini"), std::string(std::size_t(256) << 20, '7'));
+        ::_exit(0);
+    }
+    bool inside = false;
+    for (int i = 0; i < 2000 && !inside; ++i) {
+        for (const auto &e : fs::directory_iterator(headless::program_dir()))
+            inside = inside || e.path().filename().string().starts_with(".Gyrovan.ini.tmp-");
+        if (!inside)
+            ::usleep(1000);
+    }
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    ASSERT_TRUE(inside) << "the save ended before it could be killed";
+    ASSERT_FALSE(hostile::leftovers(headless::program_dir()).empty());
+
+    // one in the configuration folder from the same dead process, and one of
+    // a process still alive, which must stay
+    const pid_t alive = ::fork();
+    if (alive == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    put("config/gyrovan/.ports.conf.tmp-" + std::to_string(saver) + "-0", "half");
+    const std::string live_one = ".console_history.tmp-" + std::to_string(alive) + "-3";
+    put("config/gyrovan/" + live_one, "being written");
+    // names that only look alike are no temporaries of ours
+    put(".Gyrovan.ini.tmp-notanumber", "a user's");
+
+    EXPECT_EQ(run_program(), 0);
+    ::kill(alive, SIGKILL);
+    ::waitpid(alive, nullptr, 0);
+
+    EXPECT_EQ(hostile::leftovers(headless::program_dir()),
+              std::vector<std::string>{".Gyrovan.ini.tmp-notanumber"});
+    EXPECT_EQ(hostile::leftovers(config), std::vector<std::string>{live_one});
 }
 
 // The longest fixed name is "Default_Gyrovan.ini"; its full path must fit the

@@ -31,7 +31,7 @@ struct Options {
 
     long loader_fail_after = -1; // -1: never
     double loader_ack_delay_ms = 0;
-    long loader_jam_after = -1; // -1: never
+    long loader_jam_after = -1;        // -1: never
     long loader_stray_acks_after = -1; // -1: never
 };
 
