@@ -219,6 +219,8 @@ void finish(int result)
 
 bool firmware_transfer_running() { return transfer_running; }
 
+bool download_needs_reset_answer = false;
+
 void fw_upgrade_2()
 {
     ui::hide_panel(Panel::stepper);
@@ -239,6 +241,10 @@ void fw_upgrade_2()
     clk::pause(reset_pause);
     // Their outcome does not matter: the image's own acknowledges tell.
     tx_cmd("reset");
+    if (download_needs_reset_answer && com_error != 0) {
+        finish(not_acknowledged);
+        return;
+    }
     transfer_running = true;
     tx_cmd("ud");
     ui::set_wait_cursor(true);

@@ -13,6 +13,9 @@ extern char firmware_log_path[1000];
 
 // true from "ud" to the end of the transfer: nothing else may reach the board
 bool firmware_transfer_running();
+// Set by a caller that puts no board in its loader unless it acknowledged
+// "reset" (the command line); the window sends "ud" whatever "reset" got.
+extern bool download_needs_reset_answer;
 
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);
