@@ -335,10 +335,13 @@ struct Work {
         double due = clk::now() + bound;
         bool no_bell = false;
         auto running = [] { return ui::get_text(ctl::run_state) == "RUN"; };
-        while (running()) {
-            // The last pass: the table ends after its last row, as an unlooped one does.
-            if (seen - before >= target)
+        // The last pass: the table ends after its last row, as an unlooped one does.
+        auto last_pass = [&] {
+            if (moves_sent() - before >= target)
                 index_looped = 0;
+        };
+        while (running()) {
+            last_pass();
             if (interrupted() || cli_backend::device_lost())
                 break;
             if (clk::now() >= due) {
@@ -347,6 +350,7 @@ struct Work {
                 break;
             }
             cli_backend::wait_until(due, [&] {
+                last_pass();
                 return !running() || moves_sent() != seen || interrupted() ||
                        cli_backend::device_lost();
             });

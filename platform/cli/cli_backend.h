@@ -44,10 +44,12 @@ const std::vector<Message> &messages();
 void on_progress(std::function<void(int)> watcher);
 
 // SIGINT and SIGTERM make ui::exit_requested() true; the signal caught, or 0.
+// Also has notifications kept during a callback run from wait_until().
 void catch_signals();
 int signal_caught();
 
-// Reads the port and delivers its bells until `deadline` (clk::now() seconds),
-// `done()` says so, or a signal comes.
+// Reads the port and delivers its bells (one kept notification, then `done()`
+// asked again) until `deadline` (clk::now() seconds), `done()` says so, or a
+// signal comes.
 void wait_until(double deadline, const std::function<bool()> &done);
 } // namespace cli_backend

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -52,6 +53,21 @@ void on_signal(int sig)
         caught = sig;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(signal_pipe[1], &byte, 1);
+}
+
+// Notifications kept during a callback run from the waits of the command,
+// one per pass, so it sees the state between them (a table's moves).
+std::deque<void (*)()> deferred;
+void later(void (*fn)()) { deferred.push_back(fn); }
+
+bool run_deferred()
+{
+    if (deferred.empty())
+        return false;
+    auto fn = deferred.front();
+    deferred.pop_front();
+    fn();
+    return true;
 }
 
 int pop(Port &p)
@@ -180,6 +196,7 @@ void catch_signals()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    dispatch::set_deferrer(later);
 }
 
 int signal_caught() { return caught; }
@@ -188,8 +205,11 @@ void wait_until(double deadline, const std::function<bool()> &done)
 {
     fill(the_port);
     for (;;) {
+        const bool ran = run_deferred();
         if (done && done())
             return;
+        if (ran)
+            continue;
         const int ms = ms_until(deadline);
         if (ms == 0 || caught != 0) {
             wait_once(0);
