@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +64,9 @@ pid_t start(const std::string &self, const std::vector<std::string> &args, const
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Should this program end without a word (SIGKILL), the worker still
+        // ends in order, its motor switched off.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::dup2(pipe_fds[1], STDOUT_FILENO);
         std::vector<char *> c_args;
         for (std::string &a : argv)

@@ -300,8 +300,19 @@ struct Work {
     void run_speed()
     {
         dispatch::run([] { run(Event::commit); });
-        const double end = clk::now() + o.seconds;
-        cli_backend::wait_until(end, [] { return interrupted() || cli_backend::device_lost(); });
+        const double begun = clk::now();
+        const double end = begun + o.seconds;
+        int shown_percent = -1;
+        while (clk::now() < end && !interrupted() && !cli_backend::device_lost()) {
+            const int percent = int((clk::now() - begun) / o.seconds * 100.0);
+            if (percent / 10 > shown_percent / 10) {
+                shown_percent = percent;
+                say("progress", std::to_string(percent / 10 * 10));
+            }
+            cli_backend::wait_until(std::min(end, clk::now() + 0.5), [] {
+                return interrupted() || cli_backend::device_lost();
+            });
+        }
         if (interrupted())
             return;
         if (!cli_backend::device_lost())
@@ -357,6 +368,9 @@ struct Work {
             if (moves_sent() != seen) {
                 seen = moves_sent();
                 due = clk::now() + bound;
+                if (target > 0)
+                    say("progress", std::to_string(std::min<long long>(
+                                        100, (seen - before - 1) * 100 / target)));
             }
         }
         const int sent = seen - before;
@@ -511,6 +525,8 @@ int run_worker(const Options &o)
     w.r.port = o.ports.at(0);
     w.r.command = o.command;
     cli_backend::catch_signals();
+    // Its results unread (the first process gone), a worker still finishes in order.
+    std::signal(SIGPIPE, SIG_IGN);
     const double started = clk::now();
     if (!cli_backend::load_forms(program_directory() + "/Gyrovan.uir")) {
         w.r.exit = internal;
