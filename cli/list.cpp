@@ -11,8 +11,7 @@ int list_devices(bool json)
     for (const serial_devices::Device &d : serial_devices::scan()) {
         if (json) {
             std::string names;
-            for (const std::string &n : d.stable_names)
-            {
+            for (const std::string &n : d.stable_names) {
                 if (!names.empty())
                     names += ',';
                 names += quoted(n);

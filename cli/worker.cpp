@@ -120,7 +120,7 @@ struct Work {
         if (cli_backend::open_failed()) {
             r.reason = serial::open_failure(com_port);
             return cli_backend::last_open_error() == ports::OpenError::busy ? cli::busy
-                                                                           : cli::cannot_open;
+                                                                            : cli::cannot_open;
         }
         if (cli_backend::device_lost()) {
             r.reason = serial::open_failure(com_port);
@@ -197,9 +197,10 @@ struct Work {
         if (revision_declined || ui::get_int(ctl::connected_led) != 1 || all_data_needed != 0) {
             r.exit = revision_declined ? cli::revision_refused : cli::no_answer;
             if (r.reason.empty())
-                r.reason = revision_declined ? "firmware revision " + cli::quoted_bytes(r.revision) +
-                                                   " is not the one this program works with"
-                                             : "the board was not set up";
+                r.reason = revision_declined
+                               ? "firmware revision " + cli::quoted_bytes(r.revision) +
+                                     " is not the one this program works with"
+                               : "the board was not set up";
             if (!stepper_firmware() && r.has_revision)
                 r.reason = "invalid firmware (revision " + cli::quoted_bytes(r.revision) + ")";
             return false;
@@ -226,10 +227,10 @@ struct Work {
             r.reason = "no revision reply after \"rv\"";
         }
         if (r.exit == cli::done)
-            r.extra = std::string("\"firmware\":") +
-                      (!stepper_firmware()           ? "\"invalid\""
-                       : expected_revision_found()   ? "\"expected\""
-                                                     : "\"other revision\"");
+            r.extra =
+                std::string("\"firmware\":") + (!stepper_firmware()         ? "\"invalid\""
+                                                : expected_revision_found() ? "\"expected\""
+                                                                            : "\"other revision\"");
     }
 
     std::string image_refusal(const std::string &image)
@@ -292,8 +293,8 @@ struct Work {
             r.reason = "no revision reply after the download";
         } else if (!expected_revision_found()) {
             r.exit = cli::revision_refused;
-            r.reason = "after the download the board reports revision " +
-                       cli::quoted_bytes(r.revision);
+            r.reason =
+                "after the download the board reports revision " + cli::quoted_bytes(r.revision);
         }
     }
 
@@ -309,9 +310,8 @@ struct Work {
                 shown_percent = percent;
                 say("progress", std::to_string(percent / 10 * 10));
             }
-            cli_backend::wait_until(std::min(end, clk::now() + 0.5), [] {
-                return interrupted() || cli_backend::device_lost();
-            });
+            cli_backend::wait_until(std::min(end, clk::now() + 0.5),
+                                    [] { return interrupted() || cli_backend::device_lost(); });
         }
         if (interrupted())
             return;
@@ -369,8 +369,8 @@ struct Work {
                 seen = moves_sent();
                 due = clk::now() + bound;
                 if (target > 0)
-                    say("progress", std::to_string(std::min<long long>(
-                                        100, (seen - before - 1) * 100 / target)));
+                    say("progress", std::to_string(std::min<long long>(100, (seen - before - 1) *
+                                                                                100 / target)));
             }
         }
         const int sent = seen - before;
@@ -382,8 +382,7 @@ struct Work {
         r.exit = link_status();
         if (r.exit == cli::done && no_bell) {
             r.exit = cli::no_answer;
-            r.reason = "no bell within " + std::to_string(int(std::ceil(bound))) +
-                       " s of a move";
+            r.reason = "no bell within " + std::to_string(int(std::ceil(bound))) + " s of a move";
         }
         if (r.exit == cli::done) {
             exit_as_window();
@@ -417,9 +416,8 @@ struct Work {
             std::size_t had = monitor::last_reply().size();
             double quiet_until = clk::now() + reply_quiet;
             while (clk::now() < std::min(latest, quiet_until) && !interrupted()) {
-                cli_backend::wait_until(std::min(latest, quiet_until), [&had] {
-                    return monitor::last_reply().size() != had;
-                });
+                cli_backend::wait_until(std::min(latest, quiet_until),
+                                        [&had] { return monitor::last_reply().size() != had; });
                 if (monitor::last_reply().size() != had) {
                     had = monitor::last_reply().size();
                     quiet_until = clk::now() + reply_quiet;
@@ -433,10 +431,10 @@ struct Work {
                 std::snprintf(latency, sizeof latency, "%.2f", row->latency * 1000.0);
             if (!answers.empty())
                 answers += ',';
-            answers += "{\"line\":" +
-                       cli::quoted(line) + ",\"outcome\":" + cli::quoted(monitor::outcome_of(*row)) +
-                       ",\"latency_ms\":" + latency + ",\"reply\":" +
-                       cli::quoted_bytes(monitor::last_reply()) + "}";
+            answers += "{\"line\":" + cli::quoted(line) +
+                       ",\"outcome\":" + cli::quoted(monitor::outcome_of(*row)) +
+                       ",\"latency_ms\":" + latency +
+                       ",\"reply\":" + cli::quoted_bytes(monitor::last_reply()) + "}";
             if (!o.json)
                 std::fprintf(stderr, "%s: %s: %s%s%s\n", r.port.c_str(), line.c_str(),
                              monitor::outcome_of(*row).c_str(),
@@ -496,8 +494,8 @@ struct Work {
     {
         char pattern[] = "/tmp/gyrovan-cli.XXXXXX";
         const char *tmp_root = std::getenv("TMPDIR");
-        std::string base = (tmp_root && *tmp_root ? std::string(tmp_root) : "/tmp") +
-                           "/gyrovan-cli.XXXXXX";
+        std::string base =
+            (tmp_root && *tmp_root ? std::string(tmp_root) : "/tmp") + "/gyrovan-cli.XXXXXX";
         std::vector<char> name(base.begin(), base.end());
         name.push_back('\0');
         if (!::mkdtemp(name.data()) && !::mkdtemp(pattern))

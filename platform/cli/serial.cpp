@@ -1,10 +1,10 @@
 // The real serial port and clock without an event loop: one device, read into
 // a queue while the program waits (pauses, answer reads, a table run), bells
 // handed to the callback gate, a hang-up seen at once.
+#include "platform/serial.h"
 #include "platform/cli/cli_backend.h"
 #include "platform/clock.h"
 #include "platform/dispatch.h"
-#include "platform/serial.h"
 #include "platform/serial_open.h"
 
 #include <array>

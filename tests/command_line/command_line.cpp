@@ -58,8 +58,8 @@ Board::~Board()
 
 bool Board::start(const std::vector<std::string> &options)
 {
-    std::vector<std::string> args{GYROVAN_BIN_DIR "/gyrovan-board", "--link", link(), "--log",
-                                  log(), "--image-out", image()};
+    std::vector<std::string> args{
+        GYROVAN_BIN_DIR "/gyrovan-board", "--link", link(), "--log", log(), "--image-out", image()};
     args.insert(args.end(), options.begin(), options.end());
     std::string first;
     pid_ = child::start(args, first);

@@ -92,8 +92,8 @@ TEST(CommandLine, SixteenPortsFlashedAtOnceEachWithItsOwnOutcome)
         const auto found = results.find(dir.path(p.name));
         ASSERT_NE(found, results.end()) << run.out;
         const auto &r = found->second;
-        EXPECT_EQ(r.at("exit"), std::to_string(p.exit)) << r.at("outcome") << ": "
-                                                        << (r.count("reason") ? r.at("reason") : "");
+        EXPECT_EQ(r.at("exit"), std::to_string(p.exit))
+            << r.at("outcome") << ": " << (r.count("reason") ? r.at("reason") : "");
         EXPECT_EQ(r.at("command"), "flash");
         EXPECT_EQ(r.count("reason"), p.exit == 0 ? 0u : 1u);
         EXPECT_TRUE(r.count("seconds") && r.count("lines") && r.count("outcome"));
@@ -136,23 +136,22 @@ TEST(CommandLine, ConfigureSendsTheFileAndEndsWithOff)
     ASSERT_TRUE(board.start({"--baud", "0"}));
     // out of the inputs' ranges: held as the window's inputs hold them
     cl::write_file(dir.path("set.ini"), cl::settings_text({{0, 250},
-                                                            {1, 20000},
-                                                            {2, 0},
-                                                            {3, 1},
-                                                            {4, 2},
-                                                            {5, 3},
-                                                            {6, 2},
-                                                            {9, 1},
-                                                            {12, 1},
-                                                            {37, 1},
-                                                            {53, 7}}));
-    const cl::Run run =
-        cl::run_cli({"--json", "--port", board.link(), "--log-dir", dir.path("logs"), "configure",
-                     dir.path("set.ini")});
+                                                           {1, 20000},
+                                                           {2, 0},
+                                                           {3, 1},
+                                                           {4, 2},
+                                                           {5, 3},
+                                                           {6, 2},
+                                                           {9, 1},
+                                                           {12, 1},
+                                                           {37, 1},
+                                                           {53, 7}}));
+    const cl::Run run = cl::run_cli({"--json", "--port", board.link(), "--log-dir",
+                                     dir.path("logs"), "configure", dir.path("set.ini")});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    const Lines expected = {"reset",   "rv",      "pos",     "accel 250", "speed 10000",
-                            "decel 1", "for",     "pos",     "atork 1",   "rtork 2",
-                            "dtork 3", "htork 0", "half",    "off"};
+    const Lines expected = {"reset",   "rv",      "pos",  "accel 250", "speed 10000",
+                            "decel 1", "for",     "pos",  "atork 1",   "rtork 2",
+                            "dtork 3", "htork 0", "half", "off"};
     EXPECT_EQ(cl::lines_of(board.log()), expected);
     // the port's own commands.log holds the same lines
     std::string name = board.link().substr(1);
@@ -170,9 +169,17 @@ TEST(CommandLine, RunTableRunsTheMovesOfEveryPassOnTheBells)
     cl::TempDir dir;
     cl::Board board(dir, "board");
     ASSERT_TRUE(board.start({"--baud", "0", "--bell-delay", "30"}));
-    cl::write_file(dir.path("table.ini"),
-                   cl::settings_text({{0, 5000}, {1, 2000}, {2, 5000}, {6, 2}, {9, 1}, {12, 1},
-                                      {13, 100}, {25, 10}, {14, 200}, {26, 10}, {37, 0}}));
+    cl::write_file(dir.path("table.ini"), cl::settings_text({{0, 5000},
+                                                             {1, 2000},
+                                                             {2, 5000},
+                                                             {6, 2},
+                                                             {9, 1},
+                                                             {12, 1},
+                                                             {13, 100},
+                                                             {25, 10},
+                                                             {14, 200},
+                                                             {26, 10},
+                                                             {37, 0}}));
     const cl::Run run = cl::run_cli(
         {"--json", "--port", board.link(), "run-table", dir.path("table.ini"), "--passes", "3"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -195,9 +202,9 @@ TEST(CommandLine, InterruptedRunSwitchesTheMotorOffFirst)
     cl::write_file(dir.path("run.ini"), cl::settings_text({{0, 500}, {1, 800}, {2, 500}, {12, 1}}));
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
-        const cl::Run run = cl::run_cli(
-            {"--json", "--port", board.link(), "run-speed", dir.path("run.ini"), "60"}, 30, 3.5,
-            sig);
+        const cl::Run run =
+            cl::run_cli({"--json", "--port", board.link(), "run-speed", dir.path("run.ini"), "60"},
+                        30, 3.5, sig);
         EXPECT_EQ(run.status, sig == SIGTERM ? 143 : 130) << run.out << run.err;
         const Lines got = cl::lines_of(board.log());
         ASSERT_FALSE(got.empty());

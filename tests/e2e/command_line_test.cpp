@@ -38,8 +38,8 @@ TEST_F(CommandLine, ConfigureSendsWhatTheWindowsConnectSendsForTheSameFile)
     ASSERT_TRUE(second.start({"--baud", "0"}));
     e2e::write_file(other.path("set.ini"), settings);
     const std::string command = std::string(GYROVAN_BIN_DIR) + "/gyrovan-cli --port " +
-                                second.link() + " configure " + other.path("set.ini") +
-                                " >" + other.path("out") + " 2>&1";
+                                second.link() + " configure " + other.path("set.ini") + " >" +
+                                other.path("out") + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << e2e::read_file(other.path("out"));
