@@ -271,6 +271,8 @@ TEST(CommandLine, BadInputGetsOneReasonAndItsStatusNeverAHang)
         {"broken image", {"--port", "BOARD", "flash", "bad.s19"}, 8, "line 1"},
         {"a directory as port", {"--port", "DIR", "probe"}, 3, "DIR"},
         {"a line too long", {"--port", "BOARD", "send", std::string(68, 'x')}, 8, "longer than 67"},
+        {"same device twice", {"--port", "BOARD", "--port", "BOARD", "probe"}, 2, "same device"},
+        {"list needs no port", {"list"}, 0, ""},
         {"help", {"--help"}, 0, "Usage: gyrovan-cli"},
         {"version", {"--version"}, 0, "gyrovan-cli 2.0"},
     };
@@ -296,5 +298,63 @@ TEST(CommandLine, BadInputGetsOneReasonAndItsStatusNeverAHang)
     // nothing of the refused files reached the board
     for (const std::string &line : cl::lines_of(board.log()))
         EXPECT_TRUE(line == "reset" || line == "rv") << line;
+}
+} // namespace
+
+namespace {
+struct Refusal {
+    const char *what;
+    std::vector<std::string> board;
+    Lines received;
+    const char *reason;
+};
+
+TEST(CommandLine, ConfigureAcceptsNoOtherFirmwareAndAsksNothing)
+{
+    const std::vector<Refusal> table = {
+        {"another revision", {"--revision", " 2P3 "}, {"reset", "rv", "off"}, "\" 2P3 \""},
+        // the window would replace it at once; with no image named nothing is sent
+        {"invalid firmware",
+         {"--revision", " 2X1 "},
+         {"reset", "rv", "reset", "rv", "off"},
+         "invalid firmware"},
+    };
+    for (const Refusal &c : table) {
+        SCOPED_TRACE(c.what);
+        cl::TempDir dir;
+        cl::Board board(dir, "board");
+        std::vector<std::string> options{"--baud", "0"};
+        options.insert(options.end(), c.board.begin(), c.board.end());
+        ASSERT_TRUE(board.start(options));
+        cl::write_file(dir.path("set.ini"), cl::settings_text({{0, 250}, {1, 800}, {2, 250}}));
+        const cl::Run run =
+            cl::run_cli({"--json", "--port", board.link(), "configure", dir.path("set.ini")});
+        EXPECT_EQ(run.status, 7) << run.out << run.err;
+        EXPECT_EQ(cl::lines_of(board.log()), c.received);
+        EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
+    }
+}
+
+TEST(CommandLine, PortsByTheWindowsNamesAndLogsPerPort)
+{
+    cl::TempDir dir;
+    cl::Board board(dir, "board");
+    ASSERT_TRUE(board.start({"--baud", "0"}));
+    const std::string image = cl::srecord_image(2000);
+    cl::write_file(dir.path("stepper.s19"), image);
+    ::setenv("GYROVAN_COM3", board.link().c_str(), 1);
+    const cl::Run run = cl::run_cli({"--log-dir", dir.path("logs"), "--json", "--port", "com3",
+                                     "flash", dir.path("stepper.s19")});
+    ::unsetenv("GYROVAN_COM3");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(cl::results(run.out).count("com3"), 1u) << run.out;
+    EXPECT_EQ(cl::read_file(board.image()), image);
+    // the port's logs are named after it as given
+    EXPECT_EQ(cl::lines_of(dir.path("logs/com3.commands.log")),
+              (Lines{"reset", "ud", "reset", "rv"}));
+    EXPECT_EQ(cl::read_file(dir.path("logs/com3.firmware.log")), image);
+    // progress without a terminal: a line per 10 %
+    EXPECT_NE(run.err.find("com3: 50 %"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("com3: 100 %"), std::string::npos) << run.err;
 }
 } // namespace
