@@ -179,6 +179,10 @@ bool parse(const std::vector<std::string> &args, Options &o, std::string &why)
             if (device_of(o.ports[a]) == device_of(o.ports[b])) {
                 why = "--port " + o.ports[b] + " names the same device as --port " + o.ports[a];
                 return false;
+            } else if (!o.log_dir.empty() && file_name_of(o.ports[a]) == file_name_of(o.ports[b])) {
+                why = "--port " + o.ports[a] + " and --port " + o.ports[b] +
+                      " would share their logs (" + file_name_of(o.ports[a]) + ".commands.log)";
+                return false;
             }
     return true;
 }
