@@ -492,15 +492,11 @@ struct Work {
 
     bool set_up_files()
     {
-        char pattern[] = "/tmp/gyrovan-cli.XXXXXX";
-        const char *tmp_root = std::getenv("TMPDIR");
-        std::string base =
-            (tmp_root && *tmp_root ? std::string(tmp_root) : "/tmp") + "/gyrovan-cli.XXXXXX";
-        std::vector<char> name(base.begin(), base.end());
-        name.push_back('\0');
-        if (!::mkdtemp(name.data()) && !::mkdtemp(pattern))
+        const char *root = std::getenv("TMPDIR");
+        std::string pattern = std::string(root && *root ? root : "/tmp") + "/gyrovan-cli.XXXXXX";
+        if (!::mkdtemp(pattern.data()))
             return false;
-        temp = name[0] == '/' && fs::is_directory(name.data()) ? name.data() : pattern;
+        temp = pattern;
         cli_backend::set_program_dir(temp);
         cli_backend::set_config_dir(temp + "/config");
         // An image of that name must never be found by chance: only flash names one.
@@ -534,7 +530,8 @@ int run_worker(const Options &o)
         w.r.reason = "no temporary directory";
     } else {
         cli_backend::set_device(device_of(w.r.port));
-        cli_backend::set_answer([&w](std::string_view title, std::string_view text) {
+        // Only flash goes on to send an image; every other question is declined.
+        cli_backend::set_answer([&w](std::string_view, std::string_view text) {
             if (interrupted())
                 return false;
             if (text.starts_with("KR4 Firmware revision is different")) {
@@ -543,7 +540,6 @@ int run_worker(const Options &o)
             }
             if (text == "OK to Proceed?")
                 return w.o.command == "flash";
-            (void)title;
             return false;
         });
         int last_tenth = -1;
