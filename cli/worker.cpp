@@ -114,11 +114,25 @@ struct Work {
     bool revision_declined = false;
     bool exited = false;
 
+    // Why the port did not open, named as the user named it: the window's
+    // words without its port number and its menu.
+    std::string open_reason() const
+    {
+        std::string why = serial::open_failure(com_port);
+        const std::size_t at = why.find("): ");
+        if (why.starts_with("COM") && at != std::string::npos)
+            why.erase(0, at + 3);
+        if (cli_backend::last_open_error() == ports::OpenError::no_device)
+            why = "no such device";
+        const std::string device = cli::device_of(r.port);
+        return r.port + (device != r.port ? " (" + device + ")" : "") + ": " + why;
+    }
+
     // The status the link's state gives, or done.
     int link_status()
     {
         if (cli_backend::open_failed()) {
-            r.reason = serial::open_failure(com_port);
+            r.reason = open_reason();
             return cli_backend::last_open_error() == ports::OpenError::busy ? cli::busy
                                                                             : cli::cannot_open;
         }
@@ -208,17 +222,23 @@ struct Work {
         return true;
     }
 
-    void open_only()
+    // Opens the port as a connection does; false (with the status) when it did not open.
+    bool open_only()
     {
         dispatch::run([] {
             com_port = ui::get_int(ctl::com_settings);
             open_port(handshake_timeout);
         });
+        if (!cli_backend::open_failed())
+            return true;
+        r.exit = link_status();
+        return false;
     }
 
     void probe()
     {
-        open_only();
+        if (!open_only())
+            return;
         dispatch::run(reset_and_revision);
         take_revision();
         r.exit = link_status();
@@ -405,7 +425,8 @@ struct Work {
                 return;
             }
         }
-        open_only();
+        if (!open_only())
+            return;
         std::string answers;
         for (const std::string &line : o.args) {
             if (interrupted())
@@ -451,7 +472,8 @@ struct Work {
 
     void off()
     {
-        open_only();
+        if (!open_only())
+            return;
         dispatch::run([] { exit_dc_driving(Event::commit); });
         r.exit = link_status();
         exit_as_window();
