@@ -214,7 +214,8 @@ struct Work {
                 r.reason = revision_declined
                                ? "firmware revision " + cli::quoted_bytes(r.revision) +
                                      " is not the one this program works with"
-                               : "the board was not set up";
+                           : !r.has_revision ? "no revision reply after \"rv\""
+                                             : "the board was not set up";
             if (!stepper_firmware() && r.has_revision)
                 r.reason = "invalid firmware (revision " + cli::quoted_bytes(r.revision) + ")";
             return false;
