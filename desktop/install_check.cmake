@@ -8,7 +8,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(program lib/gyrovan/gyrovan lib/gyrovan/gyrovan-board bin/gyrovan bin/gyrovan-board)
+foreach(program lib/gyrovan/gyrovan lib/gyrovan/gyrovan-board lib/gyrovan/gyrovan-cli bin/gyrovan
+                bin/gyrovan-board bin/gyrovan-cli)
   execute_process(COMMAND test -x "${PREFIX}/${program}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${program} is missing or not executable")
@@ -53,6 +54,13 @@ execute_process(COMMAND "${PREFIX}/bin/gyrovan-board" --help
                 RESULT_VARIABLE result OUTPUT_VARIABLE usage ERROR_VARIABLE usage)
 if(NOT result EQUAL 0 OR NOT usage MATCHES "lib/gyrovan/gyrovan-board")
   message(FATAL_ERROR "bin/gyrovan-board did not start the installed simulator: ${usage}")
+endif()
+
+# The installed command line starts from its launcher and finds its forms.
+execute_process(COMMAND "${PREFIX}/bin/gyrovan-cli" --port /nonexistent/gyrovan-port probe
+                RESULT_VARIABLE result OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT result EQUAL 3 OR NOT said MATCHES "no such device")
+  message(FATAL_ERROR "bin/gyrovan-cli probe of a missing device gave ${result}: ${said}")
 endif()
 
 file(READ "${PREFIX}/share/applications/gyrovan.desktop" entry)

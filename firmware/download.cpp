@@ -261,6 +261,8 @@ std::optional<std::string> firmware_read_image(const std::string &file, std::str
 
 void set_before_download_hook(void (*fn)()) { before_download = fn; }
 
+bool download_needs_reset_answer = false;
+
 void fw_upgrade_2()
 {
     // Hiding a running motor's panel would hide its Stop.
@@ -302,6 +304,10 @@ void fw_upgrade_2()
     dispatch::begin_poll();
     // Their outcome does not matter: the image's own acknowledges tell.
     tx_cmd("reset");
+    if (download_needs_reset_answer && com_error != 0) {
+        finish(not_acknowledged);
+        return;
+    }
     transfer_running = true;
     tx_cmd("ud");
     ui::set_wait_cursor(true);

@@ -31,6 +31,10 @@ std::optional<std::string> firmware_read_image(const std::string &file, std::str
 // connection sets it at start, to stop whatever runs.
 void set_before_download_hook(void (*fn)());
 
+// Set by a caller that puts no board in its loader unless it acknowledged
+// "reset" (the command line); the window sends "ud" whatever "reset" got.
+extern bool download_needs_reset_answer;
+
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);
 void fw_upgrade_2();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks every #include "..." of the program's sources against the layers in
 # cmake/layers.txt: a library includes only its own headers and those of the
-# layers below it. The backends (platform/qt, platform/headless) include only
-# platform headers and are included only from their own folder or from outside
-# the libraries (the program's main, tests, benchmarks, desktop tools).
+# layers below it. The backends (platform/qt, platform/headless, platform/cli)
+# include only platform headers and are included only from their own folder or
+# from outside the libraries (the program's main, tests, benchmarks, desktop
+# tools); the command line's backend also from the command line (cli/).
 # The README's layer table must name the same libraries in the same layers.
 # Prints each offending file and include; fails when there is one.
 set -euo pipefail
@@ -33,9 +34,11 @@ check_file() {
         target=${inc%%/*}
         [[ $inc == */* ]] || continue
         case $inc in
-        platform/qt/* | platform/headless/*)
+        platform/qt/* | platform/headless/* | platform/cli/*)
             local backend=${inc%/*}
-            [[ $file == "$backend"/* || $file == tests/* ]] || fault "$file" "$inc" "a backend is reached only through the platform headers"
+            [[ $file == "$backend"/* || $file == tests/* ]] ||
+                [[ $backend == platform/cli && $file == cli/* ]] ||
+                fault "$file" "$inc" "a backend is reached only through the platform headers"
             continue
             ;;
         esac

@@ -6,6 +6,7 @@
 #include "platform/ports.h"
 #include "platform/qt/arrival_watch.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/serial_open.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -13,13 +14,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <grp.h>
 #include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -127,11 +123,7 @@ void release(Port &p)
     drop_notifier(p.notifier);
     drop_notifier(p.writable);
     p.arrivals.stop();
-    if (p.fd >= 0) {
-        // The terminal keeps its exclusive mode past our close on some systems.
-        ::ioctl(p.fd, TIOCNXCL);
-        ::close(p.fd);
-    }
+    serial_open::release(p.fd);
     p.fd = -1;
     p.head = 0;
     p.size = 0;
@@ -307,72 +299,6 @@ void wait_for_byte(Port &p, double deadline)
     });
 }
 
-// The group that may open the device, for the permission hint.
-std::string group_of(const std::string &path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return {};
-    const group *g = ::getgrgid(info.st_gid);
-    return g && g->gr_name ? g->gr_name : std::string();
-}
-
-std::string open_error(int port, int error, const std::string &path)
-{
-    using ports::OpenError;
-    switch (error) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-        return ports::open_error_text(port, path, OpenError::no_device);
-    case EACCES:
-    case EPERM: {
-        // A device owned by root's own group says nothing useful.
-        std::string group = group_of(path);
-        if (group == "root")
-            group.clear();
-        return ports::open_error_text(port, path, OpenError::permission, group);
-    }
-    case EBUSY:
-    case EWOULDBLOCK:
-        return ports::open_error_text(port, path, OpenError::busy);
-    default:
-        return ports::open_error_text(port, path, OpenError::other, std::strerror(error));
-    }
-}
-
-// Raw bytes at 9600 baud, 8 data bits, no parity, 1 stop bit, no flow control.
-bool configure(int fd)
-{
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0)
-        return false;
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CS8 | CLOCAL | CREAD;
-    tio.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
-    // With VMIN 1 an empty non-blocking read says EAGAIN; 0 then means hang-up.
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, B9600);
-    ::cfsetospeed(&tio, B9600);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
-        return false;
-    ::tcflush(fd, TCIOFLUSH);
-    return true;
-}
-
-// The exclusive mode is the terminal's: only one we took ourselves is given
-// back, never another program's.
-void fail(Port &p, int fd, std::string why, bool exclusive_ours = false)
-{
-    if (fd >= 0) {
-        if (exclusive_ours)
-            ::ioctl(fd, TIOCNXCL);
-        ::close(fd);
-    }
-    p.failure = std::move(why);
-}
 } // namespace
 
 namespace serial {
@@ -396,24 +322,12 @@ void open(int port)
     if (p->device != serial::Device::present && path == p->path && usable(p->by_id) &&
         canonical(p->by_id) != canonical(path))
         path = p->by_id;
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(*p, fd, open_error(port, errno, path));
-    if (!::isatty(fd))
-        return fail(*p, fd, ports::open_error_text(port, path, ports::OpenError::not_serial));
-    // Another program that follows the same convention holds the lock.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return fail(*p, fd, open_error(port, errno, path));
-    // Exclusive mode keeps every other program's open out while we hold the
-    // port. One that already holds it so is busy for us too, even where the
-    // system would let us in (root).
-    int exclusive = 0;
-    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)
-        return fail(*p, fd, open_error(port, EBUSY, path));
-    if (::ioctl(fd, TIOCEXCL) != 0)
-        return fail(*p, fd, open_error(port, errno, path));
-    if (!configure(fd))
-        return fail(*p, fd, open_error(port, errno, path), true);
+    serial_open::Failure why;
+    const int fd = serial_open::open_exclusive(port, path, why);
+    if (fd < 0) {
+        p->failure = std::move(why.text);
+        return;
+    }
     p->fd = fd;
     p->dropped = 0;
     p->path = path;
