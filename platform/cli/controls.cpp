@@ -250,6 +250,7 @@ void set_timeline_row(const Ctrl &, int) {}
 
 void set_table_source(const Ctrl &, const TableSource *) {}
 void set_table_following(const Ctrl &, bool) {}
+bool table_following(const Ctrl &) { return false; }
 void copy_table_rows(const Ctrl &) {}
 
 void set_timer_enabled(const Ctrl &timer, bool enabled) { state(timer).timer = enabled; }

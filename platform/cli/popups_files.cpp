@@ -32,7 +32,7 @@ void message(std::string_view title, std::string_view text, std::string_view det
 }
 
 // Unasked questions are declined: the command line never goes further than it was told.
-bool confirm(std::string_view title, std::string_view text)
+bool confirm(std::string_view title, std::string_view text, Default, std::string_view)
 {
     return answer ? answer(title, text) : false;
 }

@@ -267,7 +267,8 @@ void open(int port)
 
 void set_timeout(int, double seconds) { the_port.timeout = seconds > 0 ? seconds : 0.0; }
 
-void flush_input(int)
+// Drops what was received and not yet read; the exchange's write budget runs on.
+void drop_waiting_input(int)
 {
     Port *p = open_port();
     if (!p)
@@ -279,6 +280,14 @@ void flush_input(int)
     ::tcflush(p->fd, TCIFLUSH);
     p->head = 0;
     p->size = 0;
+}
+
+void flush_input(int port)
+{
+    drop_waiting_input(port);
+    Port *p = open_port();
+    if (!p || p->fd < 0)
+        return;
     p->write_deadline = -1.0;
     p->stalled = false;
     p->failure.clear();
