@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui.h"
+#include "platform/roles.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // The program computes all of it; the backend only draws it.
 #pragma once
 
-#include "roles.h"
+#include "platform/controls.h"
 
 #include <string>
 #include <string_view>

@@ -61,7 +61,7 @@ int run_program()
     if (!program_dir_paths_fit())
         return REFUSED_START;
     ui::set_wait_cursor(true);
-    if (!ui::init())
+    if (!ui::init(program_forms))
         return -1;
     for (Panel p : panel_order)
         if (!ui::load_panel(p))

@@ -31,40 +31,40 @@
 #include <vector>
 
 namespace {
-constexpr std::array<const char *, std::size_t(Panel::count)> panel_forms{
-    "main",           "stepper",       "dc",       "about",        "link_failed",
-    "direct_command", "documentation", "download", "line_monitor", "user_guide",
-};
-constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
+ui::Forms program_forms;
 
-std::array<QWidget *, std::size_t(Panel::count)> panels{};
+std::vector<QWidget *> panels;
 // Checked at start, made when first needed; the writes kept for each meanwhile.
-std::array<bool, std::size_t(Panel::count)> waiting{};
-std::array<std::vector<std::function<void()>>, std::size_t(Panel::count)> kept_writes;
+std::vector<bool> waiting;
+std::vector<std::vector<std::function<void()>>> kept_writes;
 // A panel that is written to again and again but never needed is made
 // rather than keep an ever longer list.
 constexpr std::size_t most_kept_writes = 4096;
-std::array<QMenuBar *, 3> bars{};
+std::vector<QMenuBar *> bars;
 // A bar whose panel is not made yet is checked at start and made with its
 // panel; what the program does to its items meanwhile is kept, in order.
-std::array<bool, 3> bar_waiting{};
-std::array<std::vector<std::function<void()>>, 3> kept_bar_writes;
+std::vector<bool> bar_waiting;
+std::vector<std::vector<std::function<void()>>> kept_bar_writes;
+std::vector<bool> bars_dimmed;
 QString form_root = QStringLiteral(":/");
 
 std::size_t index(Panel p) { return static_cast<std::size_t>(p); }
 std::size_t index(Bar b) { return static_cast<std::size_t>(b); }
 bool build_bar(Bar b);
 
+std::string form_of(Panel p) { return std::string(program_forms.panels[index(p)].form); }
+std::string form_of(Bar b) { return std::string(program_forms.bars[index(b)].form); }
+
 // A form's text, or nothing when the resource does not hold it.
-std::optional<QByteArray> read_form(const char *name)
+std::optional<QByteArray> read_form(const std::string &name)
 {
-    QFile file(form_root + QString::fromLatin1(name) + QStringLiteral(".ui"));
+    QFile file(form_root + QString::fromStdString(name) + QStringLiteral(".ui"));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
 }
 
-QWidget *load_form(const char *name, QWidget *parent)
+QWidget *load_form(const std::string &name, QWidget *parent)
 {
     // The forms hold standard widgets only. A loader looks for Designer
     // plugins in the library paths and loads every one it finds (one of them
@@ -76,7 +76,7 @@ QWidget *load_form(const char *name, QWidget *parent)
         QCoreApplication::setLibraryPaths(paths);
         return made;
     }();
-    QFile file(form_root + QString::fromLatin1(name) + QStringLiteral(".ui"));
+    QFile file(form_root + QString::fromStdString(name) + QStringLiteral(".ui"));
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     return loader->load(&file, parent);
@@ -148,7 +148,7 @@ bool bind_panel(Panel p, QWidget *root)
         const char *cls = qtb::class_for(role.kind);
         QWidget *w = root->findChild<QWidget *>(name);
         if (!w || !w->inherits(cls)) {
-            qtb::complain(std::string("panel ") + panel_forms[index(p)] + ": " +
+            qtb::complain("panel " + form_of(p) + ": " +
                           (w ? "widget \"" + name.toStdString() + "\" is a " +
                                    w->metaObject()->className() + ", not a " + cls
                              : "no " + std::string(cls) + " named \"" + name.toStdString() + "\""));
@@ -188,7 +188,20 @@ void install_bar(QWidget *panel, QMenuBar *bar)
 }
 
 // The panels a user works in; the others are dialogs that one of these opens.
-bool is_main_level(Panel p) { return p == Panel::main || p == Panel::stepper || p == Panel::dc; }
+bool is_main_level(Panel p)
+{
+    const ui::PanelKind kind = qtb::kind_of(p);
+    return kind == ui::PanelKind::main || kind == ui::PanelKind::work;
+}
+
+// The first window, which owns the dialogs until another opens one.
+QWidget *main_window()
+{
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        if (program_forms.panels[i].kind == ui::PanelKind::main)
+            return panels[i];
+    return nullptr;
+}
 
 // Centres a dialog over its owner, within the owner's screen.
 void centre_over(QWidget *dialog, QWidget *owner)
@@ -221,14 +234,14 @@ void set_form_root(const std::string &folder)
 
 QWidget *panel_widget(Panel p)
 {
-    if (p >= Panel::count)
+    if (!qtb::known(p))
         return nullptr;
     qtb::make_panel(p);
     return panels[index(p)];
 }
 QMenuBar *bar_widget(Bar b)
 {
-    if (b >= Bar::count)
+    if (!qtb::known(b))
         return nullptr;
     if (bar_waiting[index(b)])
         qtb::make_panel(qtb::panel_of_bar(b));
@@ -237,6 +250,33 @@ QMenuBar *bar_widget(Bar b)
 } // namespace qt_app
 
 namespace qtb {
+const ui::Forms &forms() { return program_forms; }
+
+void set_forms(const ui::Forms &forms)
+{
+    program_forms = forms;
+    // a second start keeps what the first made
+    panels.resize(std::max(panels.size(), forms.panels.size()), nullptr);
+    waiting.resize(panels.size(), false);
+    kept_writes.resize(panels.size());
+    bars.resize(std::max(bars.size(), forms.bars.size()), nullptr);
+    bar_waiting.resize(bars.size(), false);
+    kept_bar_writes.resize(bars.size());
+    bars_dimmed.resize(bars.size(), false);
+}
+
+bool known(Panel p)
+{
+    return static_cast<int>(p) >= 0 && index(p) < program_forms.panels.size();
+}
+
+bool known(Bar b) { return static_cast<int>(b) >= 0 && index(b) < program_forms.bars.size(); }
+
+ui::PanelKind kind_of(Panel p)
+{
+    return known(p) ? program_forms.panels[index(p)].kind : ui::PanelKind::dialog;
+}
+
 QWidget *panel(Panel p) { return qt_app::panel_widget(p); }
 QMenuBar *bar(Bar b) { return qt_app::bar_widget(b); }
 
@@ -245,7 +285,7 @@ Panel panel_of_window(const QWindow *window)
     for (std::size_t i = 0; i < panels.size(); ++i)
         if (panels[i] && panels[i]->windowHandle() == window)
             return static_cast<Panel>(i);
-    return Panel::count;
+    return no_panel;
 }
 
 Panel panel_of_widget(const QWidget *widget)
@@ -253,7 +293,7 @@ Panel panel_of_widget(const QWidget *widget)
     for (std::size_t i = 0; i < panels.size(); ++i)
         if (panels[i] && panels[i] == widget)
             return static_cast<Panel>(i);
-    return Panel::count;
+    return no_panel;
 }
 
 QWidget *opener()
@@ -263,46 +303,38 @@ QWidget *opener()
     for (QWidget *w = QApplication::activeWindow(); w;
          w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
         const Panel p = panel_of_widget(w);
-        if (p < Panel::count && is_main_level(p))
+        if (known(p) && is_main_level(p))
             return w;
     }
-    for (Panel p : {Panel::stepper, Panel::dc, Panel::main})
-        if (panels[index(p)] && panels[index(p)]->isVisible())
-            return panels[index(p)];
-    return panels[index(Panel::main)];
+    // the working windows before the main one
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        if (kind_of(static_cast<Panel>(i)) == ui::PanelKind::work && panels[i] &&
+            panels[i]->isVisible())
+            return panels[i];
+    return main_window();
 }
 
-Panel panel_of_bar(Bar b)
-{
-    switch (b) {
-    case Bar::stepper:
-        return Panel::stepper;
-    case Bar::dc:
-        return Panel::dc;
-    default:
-        return Panel::main;
-    }
-}
+Panel panel_of_bar(Bar b) { return known(b) ? program_forms.bars[index(b)].panel : no_panel; }
 } // namespace qtb
 
 namespace qtb {
 bool make_panel(Panel p)
 {
-    if (p >= Panel::count)
+    if (!known(p))
         return false;
     if (!waiting[index(p)])
         return panels[index(p)] != nullptr;
     waiting[index(p)] = false;
-    QWidget *w = load_form(panel_forms[index(p)], nullptr);
+    QWidget *w = load_form(form_of(p), nullptr);
     if (!w) {
-        qtb::complain(std::string("cannot load the panel \"") + panel_forms[index(p)] + "\"");
+        qtb::complain("cannot load the panel \"" + form_of(p) + "\"");
         return false;
     }
     // Dialogs belong to a panel: no taskbar entry of their own, above it and
     // going with it. Until one is opened from elsewhere, the main panel owns it.
-    if (!is_main_level(p) && panels[index(Panel::main)])
-        w->setParent(panels[index(Panel::main)], Qt::Dialog);
-    if (p == Panel::main)
+    if (!is_main_level(p) && main_window())
+        w->setParent(main_window(), Qt::Dialog);
+    if (kind_of(p) == ui::PanelKind::main)
         w->setWindowTitle(QStringLiteral("Gyrovan ") + QString::fromLatin1(VERSION_TEXT));
     w->hide();
     panels[index(p)] = w;
@@ -333,7 +365,7 @@ bool make_panel(Panel p)
 
 bool defer(const Ctrl &c, std::function<void()> write)
 {
-    if (c.panel >= Panel::count || !waiting[index(c.panel)])
+    if (!known(c.panel) || !waiting[index(c.panel)])
         return false;
     auto &writes = kept_writes[index(c.panel)];
     if (writes.size() >= most_kept_writes) {
@@ -346,7 +378,7 @@ bool defer(const Ctrl &c, std::function<void()> write)
 
 bool defer(Bar b, std::function<void()> write)
 {
-    if (b >= Bar::count || !bar_waiting[index(b)])
+    if (!known(b) || !bar_waiting[index(b)])
         return false;
     auto &writes = kept_bar_writes[index(b)];
     if (writes.size() >= most_kept_writes) {
@@ -359,7 +391,7 @@ bool defer(Bar b, std::function<void()> write)
 
 BoundItem *made_item(const Item &i)
 {
-    if (i.bar < Bar::count && bar_waiting[index(i.bar)])
+    if (known(i.bar) && bar_waiting[index(i.bar)])
         make_panel(panel_of_bar(i.bar));
     return bound_item(i);
 }
@@ -367,18 +399,18 @@ BoundItem *made_item(const Item &i)
 
 bool ui::load_panel(Panel p)
 {
-    if (p >= Panel::count)
+    if (!qtb::known(p))
         return false;
     if (panels[index(p)] || waiting[index(p)])
         return true;
-    const auto form = read_form(panel_forms[index(p)]);
+    const auto form = read_form(form_of(p));
     if (!form) {
-        qtb::complain(std::string("cannot load the panel \"") + panel_forms[index(p)] + "\"");
+        qtb::complain("cannot load the panel \"" + form_of(p) + "\"");
         return false;
     }
     const std::vector<std::string> problems = qtb::form_problems(*form, p);
     for (const std::string &problem : problems)
-        qtb::complain(std::string("panel ") + panel_forms[index(p)] + ": " + problem);
+        qtb::complain("panel " + form_of(p) + ": " + problem);
     if (!problems.empty())
         return false;
     // A panel with charts needs the chart module, loaded when a chart is
@@ -390,7 +422,7 @@ bool ui::load_panel(Panel p)
     // The main panel shows at once; the others are made when first needed,
     // which keeps the time to the first window and the memory of a start low.
     waiting[index(p)] = true;
-    if (p == Panel::main)
+    if (qtb::kind_of(p) == ui::PanelKind::main)
         return qtb::make_panel(p);
     return true;
 }
@@ -401,11 +433,11 @@ namespace {
 bool build_bar(Bar b)
 {
     QWidget *panel = panels[index(qtb::panel_of_bar(b))];
-    QWidget *form = load_form(bar_forms[index(b)], nullptr);
+    QWidget *form = load_form(form_of(b), nullptr);
     QMenuBar *bar = form ? take_menu_bar(form) : nullptr;
     delete form;
     if (!bar) {
-        qtb::complain(std::string("cannot load the menu bar \"") + bar_forms[index(b)] + "\"");
+        qtb::complain("cannot load the menu bar \"" + form_of(b) + "\"");
         return false;
     }
     bars[index(b)] = bar;
@@ -420,8 +452,8 @@ bool build_bar(Bar b)
         const QString name = QString::fromLatin1(role.name.data(), qsizetype(role.name.size()));
         auto *a = bar->findChild<QAction *>(name);
         if (!a) {
-            qtb::complain(std::string("menu bar ") + bar_forms[index(b)] + ": no item named \"" +
-                          name.toStdString() + "\"");
+            qtb::complain("menu bar " + form_of(b) + ": no item named \"" + name.toStdString() +
+                          "\"");
             complete = false;
             continue;
         }
@@ -456,26 +488,27 @@ bool build_bar(Bar b)
 
 bool ui::load_bar(Bar b)
 {
-    if (b >= Bar::count)
+    if (!qtb::known(b))
         return false;
     const Panel carrier = qtb::panel_of_bar(b);
+    if (!qtb::known(carrier))
+        return false;
     if (panels[index(carrier)])
         return build_bar(b);
     if (!waiting[index(carrier)]) {
-        qtb::complain(std::string("menu bar \"") + bar_forms[index(b)] + "\" has no panel");
+        qtb::complain("menu bar \"" + form_of(b) + "\" has no panel");
         return false;
     }
     // Its panel is made when first needed, and the bar with it; the start
     // checks the form now, as it does the panel's.
-    const auto form = read_form(bar_forms[index(b)]);
+    const auto form = read_form(form_of(b));
     if (!form || !qtb::form_has_menu_bar(*form)) {
-        qtb::complain(std::string("cannot load the menu bar \"") + bar_forms[index(b)] + "\"");
+        qtb::complain("cannot load the menu bar \"" + form_of(b) + "\"");
         return false;
     }
     const std::vector<std::string> missing = qtb::missing_items(*form, b);
     for (const std::string &name : missing)
-        qtb::complain(std::string("menu bar ") + bar_forms[index(b)] + ": no item named \"" + name +
-                      "\"");
+        qtb::complain("menu bar " + form_of(b) + ": no item named \"" + name + "\"");
     bar_waiting[index(b)] = true;
     return missing.empty();
 }
@@ -515,7 +548,7 @@ void ui::display_panel_inactive(Panel p)
 
 void ui::paint_now(Panel p)
 {
-    QWidget *w = p < Panel::count ? panels[index(p)] : nullptr;
+    QWidget *w = qtb::known(p) ? panels[index(p)] : nullptr;
     if (!w || !w->isVisible())
         return;
     struct Watch : QObject {
@@ -544,24 +577,23 @@ void ui::paint_now(Panel p)
 void ui::hide_panel(Panel p)
 {
     // one not made yet is hidden already
-    if (p < Panel::count && panels[index(p)])
+    if (qtb::known(p) && panels[index(p)])
         panels[index(p)]->hide();
 }
 
 bool ui::panel_visible(Panel p)
 {
-    QWidget *w = p < Panel::count ? panels[index(p)] : nullptr;
+    QWidget *w = qtb::known(p) ? panels[index(p)] : nullptr;
     return w && w->isVisible();
 }
 
 Panel ui::active_panel()
 {
     QWidget *active = QApplication::activeWindow();
-    return active ? qtb::panel_of_widget(active) : Panel::count;
+    return active ? qtb::panel_of_widget(active) : no_panel;
 }
 
 namespace {
-std::array<bool, 3> bars_dimmed{};
 // Set on an action the bar's dimming switched off, so undimming gives back
 // only what it took (an item the program dimmed stays dimmed).
 constexpr const char *dimmed_by_bar = "gyrovanDimmedByBar";
@@ -609,7 +641,7 @@ void dim_action(QAction *a, bool dimmed)
 // every other item, and every menu without a usable item, is dimmed.
 void ui::set_bar_dimmed(Bar b, bool dimmed)
 {
-    if (b >= Bar::count)
+    if (!qtb::known(b))
         return;
     bars_dimmed[index(b)] = dimmed;
     if (qtb::defer(b, [b, dimmed] { ui::set_bar_dimmed(b, dimmed); }))
@@ -619,7 +651,7 @@ void ui::set_bar_dimmed(Bar b, bool dimmed)
             dim_action(a, dimmed);
 }
 
-bool ui::bar_dimmed(Bar b) { return b < Bar::count && bars_dimmed[index(b)]; }
+bool ui::bar_dimmed(Bar b) { return qtb::known(b) && bars_dimmed[index(b)]; }
 
 void ui::keep_usable_in_dimmed_bar(const Item &i)
 {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/charts.h"
-#include "platform/roles.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 #include <QString>
@@ -66,6 +66,14 @@ struct BoundItem {
     QAction *action = nullptr;
     MenuCallback callback = nullptr;
 };
+
+// The program's forms as ui::init was handed them; whether a number is one
+// of its panels or bars, and what a panel is to the user.
+const ui::Forms &forms();
+void set_forms(const ui::Forms &forms);
+bool known(Panel p);
+bool known(Bar b);
+ui::PanelKind kind_of(Panel p);
 
 // Lookups; an unknown role prints one line on stderr and gives nullptr.
 Control *control(const Ctrl &c);
