@@ -1,6 +1,6 @@
 // Cost of redrawing the speed and current profiles through the real charts, offscreen.
 #include "platform/qt/qt_app.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
 

@@ -5,7 +5,7 @@
 #include "platform/qt/qt_app.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/ui.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 
 // handshake
 int connect(Event event);

@@ -5,7 +5,7 @@
 #include "platform/ui.h"
 #include "platform/version.h"
 #include "shared/shared.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 
 #include <cstdint>
 #include <string>

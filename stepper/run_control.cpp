@@ -1,7 +1,7 @@
 // Operating modes, run and stop in speed control mode, and the full parameter batch.
 #include "link/link.h"
 #include "platform/clock.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 #include "shared/shared.h"
 #include "stepper/stepper.h"

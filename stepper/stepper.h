@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/ui.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 
 #include <cstdint>
 

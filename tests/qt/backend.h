@@ -5,7 +5,7 @@
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
 #include "shell/shell.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 #include "tests/support/no_posix_wait.h"
 
 #include "platform/qt/qt_app.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
 
