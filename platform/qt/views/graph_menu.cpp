@@ -3,7 +3,7 @@
 // pointer, and the view option kept in the user's configuration directory.
 #include "platform/files.h"
 #include "platform/popup.h"
-#include "platform/qt/chart_module.h"
+#include "platform/qt/views/chart_module.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
 

@@ -1,6 +1,6 @@
 // The chart module: a profile chart in a graph placeholder, its curves refilled
 // on redraw, its axes as the program's scales and the view option say.
-#include "platform/qt/chart_module.h"
+#include "platform/qt/views/chart_module.h"
 
 #include <QApplication>
 #include <QBoxLayout>
