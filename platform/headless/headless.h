@@ -84,12 +84,12 @@ struct Curve {
     std::uint32_t color;
 };
 const std::vector<Curve> &curves(const Ctrl &graph);
-// The scales and the note last given to a graph (nullptr: none yet), the
-// timeline last given to a timeline control and the row marked on it.
-const ProfileScales *profile_scales(const Ctrl &graph);
+// The axes and the note last given to a graph (nullptr: none yet), the
+// timeline last given to a timeline control and the lane marked on it.
+const ChartAxes *chart_axes(const Ctrl &graph);
 std::string graph_note(const Ctrl &graph);
 const Timeline &timeline(const Ctrl &timeline);
-int timeline_row(const Ctrl &timeline);
+int timeline_marker(const Ctrl &timeline);
 
 // Start-up failures.
 void fail_init();

@@ -41,7 +41,7 @@ struct Graph {
     };
     std::vector<Curve> curves;
     std::size_t shown = 0; // curves plotted since the last clear
-    ProfileScales scales;  // as the program gave them
+    ChartAxes scales;  // as the program gave them
     bool has_scales = false;
     bool own_axis = false; // the view option the axes show
 };

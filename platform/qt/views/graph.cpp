@@ -141,9 +141,9 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
         g->chart->plot(n, qtb::curve_name(n), values, count, rgb);
 }
 
-void ui::set_profile_scales(const Ctrl &graph, const ProfileScales &scales)
+void ui::set_chart_axes(const Ctrl &graph, const ChartAxes &scales)
 {
-    if (qtb::defer(graph, [graph, scales] { ui::set_profile_scales(graph, scales); }))
+    if (qtb::defer(graph, [graph, scales] { ui::set_chart_axes(graph, scales); }))
         return;
     qtb::Graph *g = graph_of(graph);
     if (!g)

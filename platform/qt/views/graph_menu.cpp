@@ -173,7 +173,7 @@ void save_csv(qtb::Graph &g, const QWidget *placeholder)
 QString value_text(const qtb::Graph &g, std::size_t curve, double y)
 {
     if (curve == 1 && g.has_scales)
-        for (const AxisTick &t : g.scales.current.ticks)
+        for (const AxisTick &t : g.scales.right.ticks)
             if (t.value == y)
                 return QString::fromStdString(t.label);
     return QString::number(y, 'g', 10);
