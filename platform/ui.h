@@ -15,8 +15,8 @@ enum class Event { commit, timer_tick, key_press, other };
 using ControlCallback = int (*)(Event event);
 using MenuCallback = void (*)(Panel panel); // the panel that carries the bar
 using KeyCallback = int (*)(Event event, int key);
-// The key value of Ctrl+Shift+D, the stepper panel's debug reveal key.
-inline constexpr int DEBUG_REVEAL_KEY = 0x20800;
+// The key value of Ctrl+Shift+D, the one Ctrl+Shift letter delivered.
+inline constexpr int CTRL_SHIFT_D_KEY = 0x20800;
 
 enum class Pointer { ordinary, pointing_hand };
 

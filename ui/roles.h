@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/ui.h"
 
 #include <array>
 #include <cstddef>
@@ -24,6 +25,9 @@ enum class Panel : int {
 };
 
 enum class Bar : int { main, stepper, dc, count };
+
+// The stepper panel's debug reveal key: Ctrl+Shift+D.
+inline constexpr int DEBUG_REVEAL_KEY = CTRL_SHIFT_D_KEY;
 
 namespace roles_detail {
 // Concatenates fixed lists into one, so the full lists below stay in step
