@@ -1,6 +1,7 @@
-// Names of the panels, menu bars, controls and menu items the program addresses.
-// Every name here is a widget's objectName in the ui/ files; a start-up check
-// and a table test make sure each one exists with the expected widget class.
+// Names of the panels, menu bars, controls and menu items the program addresses,
+// and the forms they come from, as start-up hands them to the seam. Every name
+// here is a widget's objectName in the ui/ files; a start-up check and a table
+// test make sure each one exists with the expected widget class.
 #pragma once
 
 #include "platform/controls.h"
