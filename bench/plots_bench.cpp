@@ -1,6 +1,6 @@
 // Cost of redrawing the speed and current profiles through the real charts, offscreen.
 #include "platform/qt/qt_app.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
 
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     // charts are drawn without a display unless one is asked for
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qt_app::set_arguments(argc, argv);
-    if (!ui::init() || !ui::load_panel(Panel::stepper)) {
+    if (!ui::init(program_forms) || !ui::load_panel(Panel::stepper)) {
         std::fprintf(stderr, "cannot load the stepper panel from Gyrovan.uir\n");
         return 1;
     }

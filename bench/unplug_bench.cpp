@@ -5,6 +5,7 @@
 #include "platform/qt/qt_app.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
+#include "ui/roles.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -33,7 +34,7 @@ int main(int argc, char **argv)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qt_app::set_arguments(argc, argv);
-    if (!ui::init())
+    if (!ui::init(program_forms))
         return 1;
     int board = -1, device = -1;
     char name[256] = {};

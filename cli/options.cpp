@@ -1,6 +1,7 @@
 // The command line's options and commands, the port names and the result texts.
 #include "cli/cli.h"
 
+#include "platform/cli/cli_backend.h"
 #include "platform/ports.h"
 #include "platform/version.h"
 
@@ -192,7 +193,7 @@ std::string device_of(const std::string &port)
     if (port.size() == 4 && (port[0] == 'C' || port[0] == 'c') &&
         (port[1] == 'O' || port[1] == 'o') && (port[2] == 'M' || port[2] == 'm') &&
         port[3] >= '1' && port[3] <= '4')
-        return ports::lookup(port[3] - '0').device;
+        return ports::lookup(port[3] - '0', cli_backend::user_config_dir()).device;
     return port;
 }
 

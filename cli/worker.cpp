@@ -545,7 +545,7 @@ int run_worker(const Options &o)
     // Its results unread (the first process gone), a worker still finishes in order.
     std::signal(SIGPIPE, SIG_IGN);
     const double started = clk::now();
-    if (!cli_backend::load_forms(program_directory() + "/Gyrovan.uir")) {
+    if (!cli_backend::load_forms(program_directory() + "/Gyrovan.uir", program_forms)) {
         w.r.exit = internal;
         w.r.reason = "Gyrovan.uir is missing or unreadable in " + program_directory();
     } else if (!w.set_up_files()) {

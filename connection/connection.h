@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui.h"
+#include "ui/roles.h"
 
 // handshake
 int connect(Event event);

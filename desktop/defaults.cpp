@@ -16,7 +16,7 @@ int main(int argc, char **argv)
         return 2;
     }
     qt_app::set_arguments(argc, argv);
-    if (!ui::init())
+    if (!ui::init(program_forms))
         return 1;
     for (Panel p : {Panel::stepper, Panel::about, Panel::main, Panel::documentation,
                     Panel::link_failed, Panel::direct_command, Panel::download, Panel::dc})

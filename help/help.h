@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui.h"
+#include "ui/roles.h"
 
 #include <cstdint>
 

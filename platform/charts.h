@@ -1,10 +1,11 @@
-// What the profile charts and the move timeline show besides their curves:
-// axis scales, a note under each chart, the timeline's spans and its marker.
-// The program computes all of it; the backend only draws it.
+// What charts and timelines show besides their series: axes, a note under a
+// chart, a timeline's spans on lanes and its marker. The program computes all
+// of it; the backend only draws it.
 #pragma once
 
-#include "roles.h"
+#include "platform/controls.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,40 +25,48 @@ struct Axis {
     bool operator==(const Axis &) const = default;
 };
 
-// Both scales of a profile chart; the user's view option picks one. With a
-// shared scale every curve is drawn on `shared`; otherwise the first curve
-// (speed) is on `speed` at the left and the second (current) on `current`
-// at the right.
-struct ProfileScales {
+// The axes of a chart of two series; the user's view option picks which.
+// With a shared scale every series is drawn on `shared`; otherwise the first
+// is on `left` and the second on `right`.
+struct ChartAxes {
     Axis shared;
-    Axis speed;
-    Axis current;
-    bool operator==(const ProfileScales &) const = default;
+    Axis left;
+    Axis right;
+    bool operator==(const ChartAxes &) const = default;
 };
 
-// One stretch of a table row on the time axis, in seconds from the start of a pass.
-struct TimelineSpan {
-    enum class Part { wait, ramp_up, run, ramp_down };
-    int row = 0; // 1 to 12
-    Part part = Part::wait;
+// A kind of span: its name in the key and the read-out, and its colour.
+struct SpanKind {
+    std::string name;
+    std::uint32_t rgb = 0;
+    bool operator==(const SpanKind &) const = default;
+};
+
+// One stretch of a lane on the time axis, in seconds from the axis' start.
+struct Span {
+    int lane = 0; // 1 to lanes
+    int kind = 0; // index into Timeline::kinds
     double start = 0.0;
     double length = 0.0;
-    bool operator==(const TimelineSpan &) const = default;
+    bool operator==(const Span &) const = default;
 };
 
+// Spans on numbered lanes along one time axis, with a key and a caption.
 struct Timeline {
-    std::vector<TimelineSpan> spans; // in time order
-    int rows = 12;                   // rows drawn, numbered from 1
-    Axis time;                       // seconds, covering one pass
-    std::string caption;             // e.g. "One pass 3.42 s, looped"
+    std::vector<SpanKind> kinds; // the key, in order
+    std::vector<Span> spans;     // in time order
+    int lanes = 0;               // lanes drawn, numbered from 1
+    std::string lane_name;       // what a lane's read-out calls it ("Row")
+    Axis time;
+    std::string caption;
     bool operator==(const Timeline &) const = default;
 };
 
 namespace ui {
-void set_profile_scales(const Ctrl &graph, const ProfileScales &scales);
-// One line under the chart (the ramp's time and steps).
+void set_chart_axes(const Ctrl &graph, const ChartAxes &axes);
+// One line under the chart.
 void set_graph_note(const Ctrl &graph, std::string_view text);
 void set_timeline(const Ctrl &timeline, const Timeline &t);
-// The row in progress, 1 to 12; 0 when no table runs.
-void set_timeline_row(const Ctrl &timeline, int row);
+// The lane marked, 1 to lanes; 0 for none.
+void set_timeline_marker(const Ctrl &timeline, int lane);
 } // namespace ui

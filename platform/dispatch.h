@@ -4,7 +4,7 @@
 // ticks and pointer movement are dropped.
 #pragma once
 
-#include "roles.h"
+#include "platform/controls.h"
 
 #include <functional>
 

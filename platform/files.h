@@ -26,9 +26,12 @@ std::optional<std::string> read_regular(const std::string &path, std::size_t lim
 // A file of the user's configuration folder, read with the same guards: a
 // regular file (a symlink to one is followed) of at most 1 MiB, opened
 // without waiting. Nothing, silently, when there is no such file; nothing
-// when it is anything else, and then one "Warning" in this run names it and
-// says what is wrong.
+// when it is anything else, and then one warning in this run names it and
+// says what is wrong (see set_config_warning).
 std::optional<std::string> read_config_file(const std::string &path);
+// How a refused configuration file is said; the program sets it at start
+// (the platform's own code shows nothing).
+void set_config_warning(void (*show)(const std::string &text));
 // Forgets which configuration files were warned about (tests).
 void forget_config_warnings();
 

@@ -3,6 +3,8 @@
 // dialog that edits the mapping.
 #pragma once
 
+#include "platform/files.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -35,14 +37,20 @@ struct Choice {
 // which wins over the default.
 Choice resolve(int port, const char *environment_value, const Mapping &mapping);
 
-// The mapping file in the user's configuration directory (backend).
-std::string config_file();
+// The mapping file in configuration folder `folder`.
+std::string config_file(const std::string &folder);
 // The mapping file's content; all empty when it is missing or unreadable.
-Mapping load();
-// Writes the mapping file, making its directory first. False on failure.
-bool save(const Mapping &mapping);
+Mapping load(const std::string &folder);
+// Writes the mapping file, making its folder first. False on failure.
+bool save(const std::string &folder, const Mapping &mapping);
 // What COMn opens on this machine: environment, mapping file, default.
-Choice lookup(int port);
+Choice lookup(int port, const std::string &folder);
+
+// The same in the user's configuration folder, as the backend gives it.
+inline std::string config_file() { return config_file(files::config_dir()); }
+inline Mapping load() { return load(files::config_dir()); }
+inline bool save(const Mapping &mapping) { return save(files::config_dir(), mapping); }
+inline Choice lookup(int port) { return lookup(port, files::config_dir()); }
 
 // Why opening a port failed, as the link failure panel says it in one line.
 enum class OpenError { no_device, permission, busy, not_serial, other };

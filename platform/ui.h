@@ -2,7 +2,7 @@
 // never runs the control's callback.
 #pragma once
 
-#include "roles.h"
+#include "platform/controls.h"
 
 #include <cstdint>
 #include <string>
@@ -15,8 +15,8 @@ enum class Event { commit, timer_tick, key_press, other };
 using ControlCallback = int (*)(Event event);
 using MenuCallback = void (*)(Panel panel); // the panel that carries the bar
 using KeyCallback = int (*)(Event event, int key);
-// The key value of Ctrl+Shift+D, the stepper panel's debug reveal key.
-inline constexpr int DEBUG_REVEAL_KEY = 0x20800;
+// The key value of Ctrl+Shift+D, the one Ctrl+Shift letter delivered.
+inline constexpr int CTRL_SHIFT_D_KEY = 0x20800;
 
 enum class Pointer { ordinary, pointing_hand };
 
@@ -39,9 +39,10 @@ struct TableSource {
 };
 
 namespace ui {
-// Start-up: initialise the toolkit, load each panel and menu bar from
-// "Gyrovan.uir" beside the program. A panel that cannot be loaded gives false.
-bool init();
+// Start-up: initialise the toolkit with the program's forms, then load each
+// panel and menu bar from "Gyrovan.uir" beside the program. A panel that
+// cannot be loaded gives false.
+bool init(const Forms &forms);
 bool load_panel(Panel p);
 bool load_bar(Bar b);
 // The main callback sees pointer movement over the panels (never idle spins).
@@ -98,7 +99,7 @@ void display_panel_inactive(Panel p);
 void paint_now(Panel p);
 void hide_panel(Panel p);
 bool panel_visible(Panel p);
-Panel active_panel(); // Panel::count when none of ours is active
+Panel active_panel(); // no_panel when none of ours is active
 
 // Menu bars and items.
 void set_bar_dimmed(Bar b, bool dimmed);

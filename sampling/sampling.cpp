@@ -3,7 +3,7 @@
 
 #include "firmware/firmware.h"
 #include "link/link.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"

@@ -3,6 +3,7 @@
 #include "shared/shared.h"
 
 #include "platform/ui.h"
+#include "ui/roles.h"
 
 void dim_menu_bars(bool dimmed)
 {

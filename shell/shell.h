@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "platform/version.h"
 #include "shared/shared.h"
+#include "ui/roles.h"
 
 #include <cstdint>
 #include <string>

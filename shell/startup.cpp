@@ -7,6 +7,7 @@
 #include "link/link.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
+#include "platform/popup.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 #include "sampling/sampling.h"
@@ -61,8 +62,9 @@ int run_program()
 {
     if (!program_dir_paths_fit())
         return REFUSED_START;
+    files::set_config_warning([](const std::string &text) { popup::message("Warning", text); });
     ui::set_wait_cursor(true);
-    if (!ui::init())
+    if (!ui::init(program_forms))
         return -1;
     for (Panel p : panel_order)
         if (!ui::load_panel(p))

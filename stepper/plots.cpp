@@ -84,9 +84,9 @@ void show_scales_and_notes()
 {
     const std::span<const double> speeds[] = {accel_graph, decel_graph};
     const std::span<const double> currents[] = {torque_accel_graph, torque_decel_graph};
-    const ProfileScales s = scales::profile_scales(speeds, currents);
-    ui::set_profile_scales(ctl::accel_graph, s);
-    ui::set_profile_scales(ctl::decel_graph, s);
+    const ChartAxes s = scales::profile_scales(speeds, currents);
+    ui::set_chart_axes(ctl::accel_graph, s);
+    ui::set_chart_axes(ctl::decel_graph, s);
     ui::set_graph_note(ctl::accel_graph, scales::ramp_text("acceleration", accel_time, acc_steps));
     ui::set_graph_note(ctl::decel_graph, scales::ramp_text("deceleration", decel_time, dec_steps));
 }

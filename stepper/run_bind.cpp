@@ -1,5 +1,5 @@
 // Binds the run controls, the mode side buttons and the move table's loop box.
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
 

@@ -1,8 +1,8 @@
 // Operating modes, run and stop in speed control mode, and the full parameter batch.
 #include "link/link.h"
 #include "platform/clock.h"
-#include "platform/roles.h"
 #include "platform/serial.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 #include "shared/shared.h"
 #include "stepper/stepper.h"

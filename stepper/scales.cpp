@@ -109,7 +109,7 @@ Axis round_axis(double low, double high, std::string_view title, double least,
     return axis;
 }
 
-ProfileScales profile_scales(std::span<const std::span<const double>> speeds,
+ChartAxes profile_scales(std::span<const std::span<const double>> speeds,
                              std::span<const std::span<const double>> currents)
 {
     Extent speed;
@@ -117,19 +117,19 @@ ProfileScales profile_scales(std::span<const std::span<const double>> speeds,
     Extent current;
     current.take(currents);
 
-    ProfileScales s;
+    ChartAxes s;
     s.shared = round_axis(std::min(speed.low, current.low), std::max(speed.high, current.high),
                           "Speed [steps/s] and current level");
-    s.speed = round_axis(speed.low, speed.high, "Speed [steps/s]");
+    s.left = round_axis(speed.low, speed.high, "Speed [steps/s]");
 
     // The current scale is the four levels; a stray height beyond them
     // (never from the level buttons) widens it rather than leaving the chart.
-    s.current.title = "Current level";
-    s.current.low = std::min(current.low, 0.0);
-    s.current.high = std::max(current.high, level_height(3));
+    s.right.title = "Current level";
+    s.right.low = std::min(current.low, 0.0);
+    s.right.high = std::max(current.high, level_height(3));
     constexpr const char *names[] = {"Zero", "Low", "Medium", "High"};
     for (int level = 0; level < 4; ++level)
-        s.current.ticks.push_back({level_height(level), names[level]});
+        s.right.ticks.push_back({level_height(level), names[level]});
     return s;
 }
 

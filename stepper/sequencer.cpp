@@ -1,7 +1,7 @@
 // The twelve-row move table of indexing mode, stepped by the board's bell byte.
 #include "link/link.h"
 #include "platform/clock.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 #include "shared/shared.h"

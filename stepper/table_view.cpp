@@ -1,7 +1,7 @@
 // What the move table shows beside its inputs: the timeline of one pass and
 // the row in progress.
 #include "platform/charts.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
 #include "stepper/timeline.h"
@@ -33,5 +33,5 @@ void show_row_in_progress(int row)
     marked_row = row >= 1 && row <= static_cast<int>(rows) ? row : 0;
     if (marked_row != 0)
         ui::set_highlight(ctl::row_numbers[static_cast<std::size_t>(marked_row - 1)], true);
-    ui::set_timeline_row(ctl::index_timeline, marked_row);
+    ui::set_timeline_marker(ctl::index_timeline, marked_row);
 }

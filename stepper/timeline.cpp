@@ -31,18 +31,23 @@ MoveTimes move_times(double steps, double speed, double accel_time, double decel
 Timeline table_timeline(const Table &table)
 {
     Timeline t;
-    t.rows = static_cast<int>(std::min(table.steps.size(), table.waits.size()));
+    // Blues for the move (light ramps round the run), orange for the stop,
+    // grey for the wait: readable on light and dark windows alike.
+    t.kinds = {{"wait", 0x9a9a9a}, {"acceleration", 0x6fa8e8}, {"run", 0x1f5fbf},
+               {"deceleration", 0xe08a2e}};
+    t.lane_name = "Row";
+    t.lanes = static_cast<int>(std::min(table.steps.size(), table.waits.size()));
     const bool endless = !std::isfinite(table.accel_time) || !std::isfinite(table.decel_time) ||
                          table.accel_time < 0.0 || table.decel_time < 0.0;
     double at = 0.0;
     bool any = false;
-    auto add = [&](int row, TimelineSpan::Part part, double length) {
+    auto add = [&](int row, Part part, double length) {
         if (length <= 0.0)
             return;
-        t.spans.push_back({row, part, at, length});
+        t.spans.push_back({row, static_cast<int>(part), at, length});
         at += length;
     };
-    for (int i = 0; i < t.rows; ++i) {
+    for (int i = 0; i < t.lanes; ++i) {
         const std::int32_t steps = table.steps[static_cast<std::size_t>(i)];
         const std::int32_t wait = table.waits[static_cast<std::size_t>(i)];
         if (steps == 0 && wait == 0)
@@ -50,14 +55,14 @@ Timeline table_timeline(const Table &table)
         any = true;
         const int row = i + 1;
         // The board takes a negative wait as none.
-        add(row, TimelineSpan::Part::wait,
+        add(row, Part::wait,
             static_cast<double>(std::max<std::int32_t>(wait, 0)) * seconds_per_wait_unit);
         if (endless && steps != 0)
             break;
         const MoveTimes m = move_times(steps, table.speed, table.accel_time, table.decel_time);
-        add(row, TimelineSpan::Part::ramp_up, m.ramp_up);
-        add(row, TimelineSpan::Part::run, m.run);
-        add(row, TimelineSpan::Part::ramp_down, m.ramp_down);
+        add(row, Part::ramp_up, m.ramp_up);
+        add(row, Part::run, m.run);
+        add(row, Part::ramp_down, m.ramp_down);
     }
 
     t.time = scales::round_axis(0.0, at, "", 0.1, "s");

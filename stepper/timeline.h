@@ -24,6 +24,9 @@ struct MoveTimes {
 // the other at the speed where their steps add up to the move.
 MoveTimes move_times(double steps, double speed, double accel_time, double decel_time);
 
+// The parts of a row on the timeline, in the order of its key.
+enum class Part : int { wait, ramp_up, run, ramp_down };
+
 struct Table {
     std::span<const std::int32_t> steps; // rows 1 to 12 at 0 to 11
     std::span<const std::int32_t> waits;
@@ -33,7 +36,8 @@ struct Table {
     double decel_time = 0.0;
 };
 
-// The spans of one pass through the table, empty rows skipped as the
-// sequencer skips them, with a time axis and the caption giving the total.
+// The spans of one pass through the table (a lane per row, a span kind per
+// Part), empty rows skipped as the sequencer skips them, with a time axis and
+// the caption giving the total.
 Timeline table_timeline(const Table &table);
 } // namespace timeline

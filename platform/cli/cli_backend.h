@@ -3,6 +3,7 @@
 // and clock, no display. One process drives one device.
 #pragma once
 
+#include "platform/controls.h"
 #include "platform/ports.h"
 
 #include <functional>
@@ -11,10 +12,10 @@
 #include <vector>
 
 namespace cli_backend {
-// The input ranges and start values of the main, stepper and DC forms, read
-// from "Gyrovan.uir" at `uir_path`, so a value set from a file is held as
-// the window's input would hold it. False when the file cannot be read.
-bool load_forms(const std::string &uir_path);
+// The input ranges and start values of the program's forms, read from
+// "Gyrovan.uir" at `uir_path`, so a value set from a file is held as the
+// window's input would hold it. False when the file cannot be read.
+bool load_forms(const std::string &uir_path, const ui::Forms &forms);
 
 // The one device this process drives: every port number opens it.
 void set_device(const std::string &path);
@@ -28,6 +29,8 @@ bool device_lost();
 void set_program_dir(const std::string &dir);
 void map_file(const std::string &name, const std::string &path);
 void set_config_dir(const std::string &dir);
+// The user's configuration folder as the window finds it (its port mapping).
+std::string user_config_dir();
 
 // The command's answer to each Yes/No question.
 using Answer = std::function<bool(std::string_view title, std::string_view text)>;

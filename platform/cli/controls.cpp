@@ -92,14 +92,15 @@ void read_widget(QXmlStreamReader &xml, Panel panel, const QString &cls)
 } // namespace
 
 namespace cli_backend {
-bool load_forms(const std::string &uir_path)
+bool load_forms(const std::string &uir_path, const ui::Forms &forms)
 {
     if (!QResource::registerResource(QString::fromStdString(uir_path)))
         return false;
-    const std::pair<const char *, Panel> forms[] = {
-        {":/main.ui", Panel::main}, {":/stepper.ui", Panel::stepper}, {":/dc.ui", Panel::dc}};
-    for (const auto &[file_name, panel] : forms) {
-        QFile file(QString::fromLatin1(file_name));
+    for (std::size_t i = 0; i < forms.panels.size(); ++i) {
+        const auto panel = static_cast<Panel>(i);
+        QFile file(QStringLiteral(":/") + QString::fromUtf8(forms.panels[i].form.data(),
+                                                          static_cast<qsizetype>(forms.panels[i].form.size())) +
+                   QStringLiteral(".ui"));
         if (!file.open(QIODevice::ReadOnly))
             return false;
         QXmlStreamReader xml(&file);
@@ -123,7 +124,7 @@ void on_progress(std::function<void(int)> watcher) { progress_watcher = std::mov
 } // namespace cli_backend
 
 namespace ui {
-bool init() { return true; }
+bool init(const Forms &) { return true; }
 bool load_panel(Panel) { return true; }
 bool load_bar(Bar) { return true; }
 void install_main_callback(ControlCallback) {}
@@ -218,7 +219,7 @@ void display_panel_inactive(Panel p) { shown.insert(p); }
 void paint_now(Panel) {}
 void hide_panel(Panel p) { shown.erase(p); }
 bool panel_visible(Panel p) { return shown.count(p) > 0; }
-Panel active_panel() { return Panel::count; }
+Panel active_panel() { return no_panel; }
 
 void set_bar_dimmed(Bar b, bool dimmed)
 {
@@ -243,10 +244,10 @@ void set_wait_cursor(bool) {}
 
 void clear_graph(const Ctrl &) {}
 void plot_y(const Ctrl &, const double *, int, std::uint32_t) {}
-void set_profile_scales(const Ctrl &, const ProfileScales &) {}
+void set_chart_axes(const Ctrl &, const ChartAxes &) {}
 void set_graph_note(const Ctrl &, std::string_view) {}
 void set_timeline(const Ctrl &, const Timeline &) {}
-void set_timeline_row(const Ctrl &, int) {}
+void set_timeline_marker(const Ctrl &, int) {}
 
 void set_table_source(const Ctrl &, const TableSource *) {}
 void set_table_following(const Ctrl &, bool) {}

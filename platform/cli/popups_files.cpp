@@ -23,6 +23,15 @@ const std::vector<Message> &messages() { return shown; }
 void set_program_dir(const std::string &dir) { program_directory = dir; }
 void map_file(const std::string &name, const std::string &path) { mapped[name] = path; }
 void set_config_dir(const std::string &dir) { config_directory = dir; }
+
+std::string user_config_dir()
+{
+    // Where the window keeps the user's port mapping.
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    const char *home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? xdg : std::string(home ? home : "") + "/.config";
+    return base + "/gyrovan";
+}
 } // namespace cli_backend
 
 namespace popup {
@@ -54,14 +63,6 @@ bool program_dir_writable() { return ::access(program_directory.c_str(), W_OK) =
 std::string config_dir() { return config_directory; }
 } // namespace files
 
-std::string ports::config_file()
-{
-    // The user's port mapping, as the window reads it.
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    const char *home = std::getenv("HOME");
-    std::string base = xdg && *xdg ? xdg : std::string(home ? home : "") + "/.config";
-    return base + "/gyrovan/ports.conf";
-}
 
 void ui::show_ports_dialog() {}
 

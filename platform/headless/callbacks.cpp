@@ -33,20 +33,22 @@ bool told_to_end = false;
 std::function<void(int)> poll_hook;
 int polls = 0;
 
+// The program's forms as ui::init was handed them; kept through a reset.
+ui::Forms program_forms;
+
 // The panel that carries a menu bar, as menu callbacks receive it.
 Panel panel_of(Bar b)
 {
-    switch (b) {
-    case Bar::main:
-        return Panel::main;
-    case Bar::stepper:
-        return Panel::stepper;
-    case Bar::dc:
-        return Panel::dc;
-    case Bar::count:
-        break;
-    }
-    return Panel::count;
+    const auto n = static_cast<std::size_t>(b);
+    return static_cast<int>(b) >= 0 && n < program_forms.bars.size() ? program_forms.bars[n].panel
+                                                                      : no_panel;
+}
+
+bool is_main(Panel p)
+{
+    const auto n = static_cast<std::size_t>(p);
+    return static_cast<int>(p) >= 0 && n < program_forms.panels.size() &&
+           program_forms.panels[n].kind == ui::PanelKind::main;
 }
 } // namespace
 
@@ -102,7 +104,7 @@ bool close_request(Panel p)
         return true;
     ControlCallback fn = cb->second;
     dispatch::run_or_hold([fn, p] {
-        if (p == Panel::main || ui::panel_visible(p))
+        if (is_main(p) || ui::panel_visible(p))
             fn(Event::commit);
     });
     return true;
@@ -176,8 +178,9 @@ void on_poll_input(std::function<void(int)> hook) { poll_hook = std::move(hook);
 } // namespace headless
 
 namespace ui {
-bool init()
+bool init(const Forms &forms)
 {
+    program_forms = forms;
     initialised = !init_fails;
     return initialised;
 }

@@ -10,7 +10,7 @@ namespace {
 using headless::detail::Key;
 using headless::detail::key_of;
 
-std::map<Key, ProfileScales> scales;
+std::map<Key, ChartAxes> scales;
 std::map<Key, std::string> notes;
 std::map<Key, Timeline> timelines;
 std::map<Key, int> marked_rows;
@@ -27,22 +27,22 @@ void reset_charts()
 } // namespace headless::detail
 
 namespace headless {
-const ProfileScales *profile_scales(const Ctrl &graph)
+const ChartAxes *chart_axes(const Ctrl &graph)
 {
     auto it = scales.find(key_of(graph));
     return it == scales.end() ? nullptr : &it->second;
 }
 std::string graph_note(const Ctrl &graph) { return notes[key_of(graph)]; }
 const Timeline &timeline(const Ctrl &c) { return timelines[key_of(c)]; }
-int timeline_row(const Ctrl &c) { return marked_rows[key_of(c)]; }
+int timeline_marker(const Ctrl &c) { return marked_rows[key_of(c)]; }
 } // namespace headless
 
 namespace ui {
-void set_profile_scales(const Ctrl &graph, const ProfileScales &s) { scales[key_of(graph)] = s; }
+void set_chart_axes(const Ctrl &graph, const ChartAxes &s) { scales[key_of(graph)] = s; }
 void set_graph_note(const Ctrl &graph, std::string_view text)
 {
     notes[key_of(graph)] = std::string(text);
 }
 void set_timeline(const Ctrl &c, const Timeline &t) { timelines[key_of(c)] = t; }
-void set_timeline_row(const Ctrl &c, int row) { marked_rows[key_of(c)] = row; }
+void set_timeline_marker(const Ctrl &c, int lane) { marked_rows[key_of(c)] = lane; }
 } // namespace ui

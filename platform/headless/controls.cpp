@@ -22,8 +22,8 @@ std::set<headless::detail::ItemKey> dimmed_items;
 std::set<headless::detail::ItemKey> usable_in_dimmed_bar;
 std::map<Key, std::tuple<int, int, int, int>> pointer_areas;
 
-Panel active = Panel::count;
-Panel focus_panel = Panel::count;
+Panel active = no_panel;
+Panel focus_panel = no_panel;
 std::string focus_name;
 Pointer pointer_shape = Pointer::ordinary;
 bool waiting = false;
@@ -42,8 +42,8 @@ void reset_controls()
     dimmed_items.clear();
     usable_in_dimmed_bar.clear();
     pointer_areas.clear();
-    active = Panel::count;
-    focus_panel = Panel::count;
+    active = no_panel;
+    focus_panel = no_panel;
     focus_name.clear();
     pointer_shape = Pointer::ordinary;
     waiting = false;

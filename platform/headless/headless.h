@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/charts.h"
+#include "platform/controls.h"
 #include "platform/launch.h"
 #include "platform/popup.h"
 #include "platform/ports.h"
-#include "platform/roles.h"
 #include "platform/ui.h"
 
 #include <cstdint>
@@ -40,7 +40,7 @@ struct ControlState {
 // Tests may write it to stand for the user having typed a value.
 ControlState &control(const Ctrl &c);
 
-// The control that has the focus (Panel::count name "" when none).
+// The control that has the focus (no_panel, name "", when none).
 Ctrl focus();
 
 // User actions. Each goes through the callback gate like a real event:
@@ -84,17 +84,17 @@ struct Curve {
     std::uint32_t color;
 };
 const std::vector<Curve> &curves(const Ctrl &graph);
-// The scales and the note last given to a graph (nullptr: none yet), the
-// timeline last given to a timeline control and the row marked on it.
-const ProfileScales *profile_scales(const Ctrl &graph);
+// The axes and the note last given to a graph (nullptr: none yet), the
+// timeline last given to a timeline control and the lane marked on it.
+const ChartAxes *chart_axes(const Ctrl &graph);
 std::string graph_note(const Ctrl &graph);
 const Timeline &timeline(const Ctrl &timeline);
-int timeline_row(const Ctrl &timeline);
+int timeline_marker(const Ctrl &timeline);
 
 // Start-up failures.
 void fail_init();
 void fail_panel_load(Panel p);
-// What start-up did: whether ui::init() succeeded, and every panel and bar
+// What start-up did: whether ui::init succeeded, and every panel and bar
 // load asked for, in order (a failing load included).
 bool init_called();
 const std::vector<Panel> &panel_loads_seen();

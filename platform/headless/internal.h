@@ -1,7 +1,8 @@
 // Hooks the pieces of the headless backend use to reach each other.
 #pragma once
 
-#include "platform/roles.h"
+#include "platform/controls.h"
+
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
-// Headless port mapping file (in the test's program directory) and a Ports
-// dialog that only records that it was shown.
+// A Ports dialog that only records that it was shown (the mapping file lies
+// in the configuration folder, inside the test's program directory).
 #include "platform/ports.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
@@ -21,8 +21,6 @@ namespace headless {
 int ports_dialog_count() { return dialogs; }
 void on_ports_dialog(std::function<void()> script) { dialog_script = std::move(script); }
 } // namespace headless
-
-std::string ports::config_file() { return headless::program_dir() + "/config/gyrovan/ports.conf"; }
 
 void ui::show_ports_dialog()
 {

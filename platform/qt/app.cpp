@@ -114,8 +114,9 @@ void qt_app::set_arguments(int argc, char **argv)
     }
 }
 
-bool ui::init()
+bool ui::init(const Forms &forms)
 {
+    qtb::set_forms(forms);
     if (!QCoreApplication::instance())
         qtb::start_application(app_argc, app_argv);
     QApplication::setQuitOnLastWindowClosed(false);

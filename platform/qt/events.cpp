@@ -18,14 +18,13 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <array>
-#include <optional>
+#include <map>
 
 namespace {
 ControlCallback main_callback = nullptr;
 void (*exit_callback)() = nullptr;
 ControlCallback escape_callback = nullptr;
-std::array<KeyCallback, static_cast<std::size_t>(Panel::count)> key_callbacks{};
+std::map<Panel, KeyCallback> key_callbacks;
 
 QPoint pointer_position;
 bool pointer_known = false;
@@ -35,7 +34,7 @@ bool wait_cursor = false;
 bool override_shown = false;
 Qt::CursorShape override_shape = Qt::ArrowCursor;
 
-std::array<std::optional<Ctrl>, static_cast<std::size_t>(Panel::count)> close_controls{};
+std::map<Panel, Ctrl> close_controls;
 
 // A held click finds its control as a waiting mouse click would: one dimmed
 // or hidden meanwhile takes none, and its toggle goes back to what the
@@ -76,10 +75,8 @@ void commit(qtb::Control &c)
 bool close_requested(QWidget *panel)
 {
     const Panel p = qtb::panel_of_widget(panel);
-    if (p == Panel::count)
-        return false;
-    const auto &close = close_controls[static_cast<std::size_t>(p)];
-    qtb::Control *c = close ? qtb::control(*close) : nullptr;
+    const auto close = close_controls.find(p);
+    qtb::Control *c = close != close_controls.end() ? qtb::control(close->second) : nullptr;
     if (!c)
         return false;
     dispatch::record_commit(c->ctrl);
@@ -88,7 +85,7 @@ bool close_requested(QWidget *panel)
     ControlCallback cb = c->callback;
     dispatch::run_or_hold([cb, p] {
         // A second request held behind the first finds the panel closed.
-        if (p == Panel::main || ui::panel_visible(p))
+        if (qtb::kind_of(p) == ui::PanelKind::main || ui::panel_visible(p))
             cb(Event::commit);
     });
     return true;
@@ -104,7 +101,7 @@ void pointer_moved(QWindow *window, QEvent *e)
     else
         pointer_position = QPoint(-1000000, -1000000);
     pointer_known = true;
-    if (!main_callback || dispatch::busy() || qtb::panel_of_window(window) == Panel::count)
+    if (!main_callback || dispatch::busy() || !qtb::known(qtb::panel_of_window(window)))
         return;
     ControlCallback cb = main_callback;
     dispatch::run([cb] { cb(Event::other); });
@@ -152,7 +149,7 @@ bool return_pressed(Panel p, QKeyEvent *e)
 bool shortcut_pressed(QObject *watched, QShortcutEvent *e)
 {
     auto *b = qobject_cast<QAbstractButton *>(watched);
-    if (!b || e->isAmbiguous() || qtb::panel_of_widget(b->window()) == Panel::count)
+    if (!b || e->isAmbiguous() || !qtb::known(qtb::panel_of_widget(b->window())))
         return false;
     if (!b->isEnabled())
         return true;
@@ -165,11 +162,12 @@ bool shortcut_pressed(QObject *watched, QShortcutEvent *e)
 bool key_pressed(QWindow *window, QKeyEvent *e)
 {
     const Panel p = qtb::panel_of_window(window);
-    if (p == Panel::count)
+    if (!qtb::known(p))
         return false;
     if (escape_pressed(e))
         return true;
-    KeyCallback cb = key_callbacks[static_cast<std::size_t>(p)];
+    const auto bound = key_callbacks.find(p);
+    KeyCallback cb = bound != key_callbacks.end() ? bound->second : nullptr;
     const int value = qt_app::key_value(e->key(), static_cast<int>(e->modifiers()));
     if (cb && value != 0 && !dispatch::busy()) {
         int swallowed = 0;
@@ -222,8 +220,7 @@ namespace qt_app {
 //   bits 0-12   a key without a character: 0x1000 plus the low bits of the
 //               toolkit's key code (Escape 0x1000, Return 0x1004, F1 0x1030);
 //   bit 16 Shift, bit 17 Ctrl, bit 18 Alt, bit 19 Meta (0x10000 ... 0x80000).
-// One exception: Ctrl+Shift+D, the stepper panel's debug reveal key, gives
-// DEBUG_REVEAL_KEY (0x20800). The scheme never yields that value otherwise (it
+// One exception: Ctrl+Shift+D gives CTRL_SHIFT_D_KEY (0x20800). The scheme never yields that value otherwise (it
 // would be Ctrl with key code 0x800, which no key has), so every combination
 // keeps a value of its own. Modifier keys alone and other characters give 0 and
 // are not delivered.
@@ -233,7 +230,7 @@ int key_value(int qt_key, int qt_modifiers)
         Qt::KeyboardModifiers(qt_modifiers) &
         (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (qt_key == Qt::Key_D && mods == (Qt::ControlModifier | Qt::ShiftModifier))
-        return DEBUG_REVEAL_KEY;
+        return CTRL_SHIFT_D_KEY;
 
     int code = 0;
     if (qt_key >= 0x20 && qt_key <= 0xff) {
@@ -364,15 +361,15 @@ void ui::bind(const Ctrl &c, ControlCallback cb)
 
 void ui::bind_close(Panel p, const Ctrl &close_control)
 {
-    if (p < Panel::count)
-        close_controls[static_cast<std::size_t>(p)] = close_control;
+    if (qtb::known(p))
+        close_controls.insert_or_assign(p, close_control);
     qtb::install_event_filter();
 }
 
 void ui::bind_keys(Panel p, KeyCallback cb)
 {
-    if (p < Panel::count)
-        key_callbacks[static_cast<std::size_t>(p)] = cb;
+    if (qtb::known(p))
+        key_callbacks[p] = cb;
 }
 
 void ui::bind_escape(ControlCallback cb)

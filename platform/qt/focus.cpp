@@ -29,7 +29,7 @@ QPointer<QWidget> had_focus;
 bool users_own_window(const QWidget *w)
 {
     const Panel p = qtb::panel_of_widget(w->window());
-    return p != Panel::count && p != Panel::link_failed && p != Panel::download;
+    return qtb::known(p) && qtb::kind_of(p) != ui::PanelKind::notice;
 }
 
 void commit_pending()

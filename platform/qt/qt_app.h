@@ -2,10 +2,10 @@
 // loaded widgets through the lookups below.
 #pragma once
 
-#include "platform/roles.h"
+#include "platform/controls.h"
 
+#include <span>
 #include <string>
-#include <vector>
 
 class QAction;
 class QMenuBar;
@@ -15,8 +15,8 @@ namespace qt_app {
 void set_arguments(int argc, char **argv);
 
 // Every control and menu item the program addresses, bound once after loading.
-const std::vector<Ctrl> &all_controls();
-const std::vector<Item> &all_items();
+std::span<const Ctrl> all_controls();
+std::span<const Item> all_items();
 
 // The widgets behind the roles (nullptr until loaded).
 QWidget *panel_widget(Panel p);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/charts.h"
-#include "platform/roles.h"
+#include "platform/controls.h"
 #include "platform/ui.h"
 
 #include <QString>
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct Graph {
     };
     std::vector<Curve> curves;
     std::size_t shown = 0; // curves plotted since the last clear
-    ProfileScales scales;  // as the program gave them
+    ChartAxes scales;  // as the program gave them
     bool has_scales = false;
     bool own_axis = false; // the view option the axes show
 };
@@ -66,6 +67,33 @@ struct BoundItem {
     QAction *action = nullptr;
     MenuCallback callback = nullptr;
 };
+
+// The program's forms as ui::init was handed them; whether a number is one
+// of its panels or bars, and what a panel is to the user.
+const ui::Forms &forms();
+void set_forms(const ui::Forms &forms);
+bool known(Panel p);
+bool known(Bar b);
+ui::PanelKind kind_of(Panel p);
+std::string form_name(Panel p);
+std::string form_name(Bar b);
+
+// The panels (panels.cpp): made, or checked at start and waiting to be made.
+bool panel_made(Panel p);
+QWidget *made_panel(Panel p); // without making it
+bool panel_waiting(Panel p);
+
+// The forms (forms.cpp): a form's text, or nothing when "Gyrovan.uir" lacks
+// it; the widgets of one; the binding of a made panel's controls.
+std::optional<QByteArray> read_form(const std::string &name);
+QWidget *load_form(const std::string &name, QWidget *parent);
+bool bind_panel(Panel p, QWidget *root);
+bool has_graph(Panel p);
+
+// The menu bars (menu_bars.cpp): their tables sized for the program's bars,
+// and those of panel `p`, just made, put in and made with it.
+void size_bars(std::size_t count);
+void install_bars_of(Panel p, QWidget *w);
 
 // Lookups; an unknown role prints one line on stderr and gives nullptr.
 Control *control(const Ctrl &c);

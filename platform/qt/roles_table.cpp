@@ -33,17 +33,9 @@ std::map<Key, qtb::BoundItem> &items()
 } // namespace
 
 namespace qt_app {
-const std::vector<Ctrl> &all_controls()
-{
-    static const std::vector<Ctrl> all(ctl::all_controls.begin(), ctl::all_controls.end());
-    return all;
-}
+std::span<const Ctrl> all_controls() { return qtb::forms().controls; }
 
-const std::vector<Item> &all_items()
-{
-    static const std::vector<Item> all(item::all_items.begin(), item::all_items.end());
-    return all;
-}
+std::span<const Item> all_items() { return qtb::forms().items; }
 
 QWidget *widget(const Ctrl &c)
 {

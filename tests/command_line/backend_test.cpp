@@ -2,6 +2,7 @@
 // their start values, a spin box within its range, a choice with its base.
 #include "platform/cli/cli_backend.h"
 #include "platform/ui.h"
+#include "ui/roles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ class FormValues : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(cli_backend::load_forms(GYROVAN_BIN_DIR "/Gyrovan.uir"));
+        ASSERT_TRUE(cli_backend::load_forms(GYROVAN_BIN_DIR "/Gyrovan.uir", program_forms));
     }
 };
 

@@ -2,7 +2,7 @@
 // driven through its widgets by a script of bounded steps, and file readers.
 #pragma once
 
-#include "platform/roles.h"
+#include "ui/roles.h"
 
 #include <gtest/gtest.h>
 

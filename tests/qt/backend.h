@@ -5,6 +5,7 @@
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
 #include "shell/shell.h"
+#include "ui/roles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@ namespace backend {
 inline bool load_all()
 {
     static const bool loaded = [] {
-        if (!ui::init())
+        if (!ui::init(program_forms))
             return false;
         ui::install_exit_callback(exit_Gyrovan);
         // The download panel belongs to the main panel, so that one comes first.

@@ -2,7 +2,7 @@
 #include "tests/support/no_posix_wait.h"
 
 #include "platform/qt/qt_app.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
 
@@ -73,7 +73,7 @@ std::vector<double> array(const double (&a)[100]) { return {a, a + 100}; }
 struct ChartTest : ::testing::Test {
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(ui::init());
+        ASSERT_TRUE(ui::init(program_forms));
         ASSERT_TRUE(ui::load_panel(Panel::stepper));
     }
     void TearDown() override { ui::hide_panel(Panel::stepper); }
@@ -407,7 +407,7 @@ TEST_F(ChartTest, HoverAndSavedCurvesGiveThePlottedValues)
 // curves kept.
 TEST(ChartModule, OneThatDoesNotLoadLeavesTheChartsOutAndIsSaidOnce)
 {
-    ASSERT_TRUE(ui::init());
+    ASSERT_TRUE(ui::init(program_forms));
     if (placeholder(ctl::accel_graph) && placeholder(ctl::accel_graph)->findChild<QChartView *>())
         GTEST_SKIP() << "an earlier test in this process made the charts";
     QTemporaryDir dir;

@@ -475,11 +475,11 @@ TEST_F(Events, GraphRedrawReplacesItsCurves)
     EXPECT_DOUBLE_EQ(s->at(99).y(), 399.0);
 
     // the vertical scale is the program's: the backend draws the ticks it is given
-    ProfileScales scales;
+    ChartAxes scales;
     scales.shared = {0.0, 4000.0, {{0.0, "0"}, {2000.0, "2000"}, {4000.0, "4000"}}, "shared"};
-    scales.speed = {0.0, 400.0, {{0.0, "0"}, {400.0, "400"}}, "speed"};
-    scales.current = {0.0, 10000.0, {{0.0, "Zero"}, {10000.0, "High"}}, "current"};
-    ui::set_profile_scales(ctl::accel_graph, scales);
+    scales.left = {0.0, 400.0, {{0.0, "0"}, {400.0, "400"}}, "speed"};
+    scales.right = {0.0, 10000.0, {{0.0, "Zero"}, {10000.0, "High"}}, "current"};
+    ui::set_chart_axes(ctl::accel_graph, scales);
     const auto axes = chart->axes(Qt::Vertical);
     ASSERT_EQ(axes.size(), 2);
     auto *left = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Vertical, s)[0]);

@@ -4,7 +4,7 @@
 #include "backend.h"
 
 #include "platform/qt/qt_app.h"
-#include "platform/roles.h"
+#include "ui/roles.h"
 #include "platform/ui.h"
 
 #include <QAction>

@@ -214,7 +214,7 @@ TEST(StartupDeathTest, MissingWidgetFailsTheLoadLoudly)
     EXPECT_EXIT(
         {
             qt_app::set_form_root(root);
-            ui::init();
+            ui::init(program_forms);
             std::exit(ui::load_panel(Panel::about) ? 0 : 3);
         },
         ::testing::ExitedWithCode(3),
@@ -223,7 +223,7 @@ TEST(StartupDeathTest, MissingWidgetFailsTheLoadLoudly)
     EXPECT_EXIT(
         {
             qt_app::set_form_root(root);
-            ui::init();
+            ui::init(program_forms);
             std::exit(ui::load_panel(Panel::dc) ? 0 : 3);
         },
         ::testing::ExitedWithCode(3), "cannot load the panel \"dc\"");

@@ -1,6 +1,6 @@
 // Every role of roles.h against the forms in "Gyrovan.uir": widget class, menu
 // placement, start-up state and the accessibility every widget carries.
-#include "platform/roles.h"
+#include "ui/roles.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

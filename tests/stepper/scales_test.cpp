@@ -100,10 +100,10 @@ TEST(RampText, TimeAndSteps)
 }
 
 struct ProfileScalesTest : ProfileInputsTest {
-    static const ProfileScales &scales_of(const Ctrl &graph)
+    static const ChartAxes &scales_of(const Ctrl &graph)
     {
-        static const ProfileScales none;
-        const ProfileScales *s = headless::profile_scales(graph);
+        static const ChartAxes none;
+        const ChartAxes *s = headless::chart_axes(graph);
         return s ? *s : none;
     }
 };
@@ -134,18 +134,18 @@ TEST_F(ProfileScalesTest, TableOfSpeedTopsAndLevelSets)
         levels(c.accel_level, c.running_level, c.decel_level);
         refresh_graph();
 
-        const ProfileScales &a = scales_of(ctl::accel_graph);
+        const ChartAxes &a = scales_of(ctl::accel_graph);
         // the same range on both charts, so left and right compare
         EXPECT_EQ(a, scales_of(ctl::decel_graph));
         ASSERT_FALSE(a.shared.ticks.empty());
         EXPECT_EQ(a.shared.ticks.back().value, c.shared_top_tick);
-        EXPECT_EQ(a.speed.ticks.back().value, c.speed_top_tick);
+        EXPECT_EQ(a.left.ticks.back().value, c.speed_top_tick);
         EXPECT_EQ(a.shared.low, 0.0);
         EXPECT_GE(a.shared.high, c.speed + 1.0);
         EXPECT_LE(a.shared.high, c.shared_top_tick * 1.005);
-        EXPECT_EQ(tick_labels(a.current),
+        EXPECT_EQ(tick_labels(a.right),
                   (std::vector<std::string>{"Zero", "Low", "Medium", "High"}));
-        EXPECT_EQ(tick_values(a.current), (std::vector<double>{0, 3300, 6600, 10000}));
+        EXPECT_EQ(tick_values(a.right), (std::vector<double>{0, 3300, 6600, 10000}));
     }
 }
 
@@ -184,7 +184,7 @@ TEST_F(ProfileScalesTest, SettingsValuesNeverHideACurve)
         levels(c.level, c.level, c.level);
         refresh_graph();
 
-        const ProfileScales &s = scales_of(ctl::accel_graph);
+        const ChartAxes &s = scales_of(ctl::accel_graph);
         for (const Ctrl &graph : {ctl::accel_graph, ctl::decel_graph}) {
             const auto &curves = headless::curves(graph);
             ASSERT_EQ(curves.size(), 2u);
@@ -193,12 +193,12 @@ TEST_F(ProfileScalesTest, SettingsValuesNeverHideACurve)
                     ASSERT_TRUE(std::isfinite(v));
                     EXPECT_GE(v, s.shared.low);
                     EXPECT_LE(v, s.shared.high);
-                    const Axis &own = n == 0 ? s.speed : s.current;
+                    const Axis &own = n == 0 ? s.left : s.right;
                     EXPECT_GE(v, own.low);
                     EXPECT_LE(v, own.high);
                 }
         }
-        for (const Axis *a : {&s.shared, &s.speed}) {
+        for (const Axis *a : {&s.shared, &s.left}) {
             EXPECT_GE(a->ticks.size(), 2u);
             EXPECT_LE(a->ticks.size(), 8u);
             EXPECT_GT(a->high, a->low);

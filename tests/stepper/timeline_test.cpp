@@ -13,7 +13,7 @@
 
 namespace {
 
-using Part = TimelineSpan::Part;
+using Part = timeline::Part;
 
 double total_of(const Timeline &t)
 {
@@ -66,10 +66,10 @@ TEST(TableTimeline, TotalsOfOnePass)
         const Timeline t = timeline::table_timeline(table_of(c));
         EXPECT_NEAR(total_of(t), c.total, 1e-9);
         EXPECT_EQ(t.spans.size(), c.spans);
-        EXPECT_EQ(t.rows, 12);
+        EXPECT_EQ(t.lanes, 12);
         // spans follow one another on one axis that holds them all
         double at = 0.0;
-        for (const TimelineSpan &s : t.spans) {
+        for (const Span &s : t.spans) {
             EXPECT_NEAR(s.start, at, 1e-12);
             EXPECT_GT(s.length, 0.0);
             at = s.start + s.length;
@@ -83,8 +83,8 @@ TEST(TableTimeline, RowsInOrderEmptyOnesSkipped)
 {
     const Timeline t = timeline::table_timeline(table_of(table_cases[2]));
     std::vector<std::pair<int, Part>> seen;
-    for (const TimelineSpan &s : t.spans)
-        seen.emplace_back(s.row, s.part);
+    for (const Span &s : t.spans)
+        seen.emplace_back(s.lane, static_cast<Part>(s.kind));
     const std::vector<std::pair<int, Part>> expected{
         {1, Part::wait}, {1, Part::ramp_up}, {1, Part::run}, {1, Part::ramp_down},
         {3, Part::wait}, {3, Part::ramp_up}, {3, Part::run}, {3, Part::ramp_down},
@@ -200,20 +200,20 @@ TEST_F(TablePanelTest, RowInProgressFollowsTheBells)
     set_row(3, 400, 50);
     set_row(4, 0, 80);
     EXPECT_TRUE(marked_rows().empty());
-    EXPECT_EQ(headless::timeline_row(ctl::index_timeline), 0);
+    EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 0);
 
     headless::fire(ctl::run_index);
     EXPECT_EQ(marked_rows(), std::vector<int>{1});
-    EXPECT_EQ(headless::timeline_row(ctl::index_timeline), 1);
+    EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 1);
     bell(); // row 2 is empty: row 3 moves
     EXPECT_EQ(marked_rows(), std::vector<int>{3});
-    EXPECT_EQ(headless::timeline_row(ctl::index_timeline), 3);
+    EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 3);
     bell();
     EXPECT_EQ(marked_rows(), std::vector<int>{4});
     bell(); // the end of the table clears the mark
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
     EXPECT_TRUE(marked_rows().empty());
-    EXPECT_EQ(headless::timeline_row(ctl::index_timeline), 0);
+    EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 0);
 }
 
 TEST_F(TablePanelTest, LoopedMarkerWrapsAndStopClearsIt)
@@ -227,11 +227,11 @@ TEST_F(TablePanelTest, LoopedMarkerWrapsAndStopClearsIt)
     EXPECT_EQ(marked_rows(), std::vector<int>{5});
     bell(); // round to the top of the table
     EXPECT_EQ(marked_rows(), std::vector<int>{2});
-    EXPECT_EQ(headless::timeline_row(ctl::index_timeline), 2);
+    EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 2);
 
     headless::fire(ctl::stop_index);
     EXPECT_TRUE(marked_rows().empty());
-    EXPECT_EQ(headless::timeline_row(ctl::index_timeline), 0);
+    EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 0);
     bell(); // a late bell marks nothing
     EXPECT_TRUE(marked_rows().empty());
 }

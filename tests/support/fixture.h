@@ -8,6 +8,7 @@
 
 #include "platform/headless/headless.h"
 #include "tests/support/fixture_globals.h"
+#include "ui/roles.h"
 
 #include <gtest/gtest.h>
 

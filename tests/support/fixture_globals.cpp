@@ -48,7 +48,7 @@ void reset_globals()
 
 void load_and_bind()
 {
-    ui::init();
+    ui::init(program_forms);
     for (int p = 0; p < static_cast<int>(Panel::count); ++p)
         ui::load_panel(static_cast<Panel>(p));
     for (int b = 0; b < static_cast<int>(Bar::count); ++b)

@@ -1,13 +1,17 @@
-// Names of the panels, menu bars, controls and menu items the program addresses.
-// Every name here is a widget's objectName in the ui/ files; a start-up check
-// and a table test make sure each one exists with the expected widget class.
+// Names of the panels, menu bars, controls and menu items the program addresses,
+// and the forms they come from, as start-up hands them to the seam. Every name
+// here is a widget's objectName in the ui/ files; a start-up check and a table
+// test make sure each one exists with the expected widget class.
 #pragma once
+
+#include "platform/controls.h"
+#include "platform/ui.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-enum class Panel {
+enum class Panel : int {
     main,
     stepper,
     dc,
@@ -21,41 +25,10 @@ enum class Panel {
     count
 };
 
-enum class Bar { main, stepper, dc, count };
+enum class Bar : int { main, stepper, dc, count };
 
-// What kind of widget a control is; the backend reads and writes each kind
-// in its own way (a button's value is its checked state, and so on).
-enum class Kind {
-    button,   // QPushButton, push (commit = clicked)
-    toggle,   // QPushButton, checkable two-state button
-    check,    // QCheckBox
-    led,      // read-only indicator (QCheckBox that takes no input)
-    spin,     // QSpinBox numeric input (commit = end of edit)
-    choice,   // QComboBox (value = index + dynamic property valueBase)
-    line,     // QLineEdit text input (commit = Return)
-    text,     // QLabel text display
-    number,   // QLineEdit read-only numeric display
-    progress, // QProgressBar
-    graph,    // QWidget placeholder that holds a chart
-    timer,    // QWidget placeholder that carries a timer's interval/enabled
-    timeline, // QWidget placeholder that holds the move table's timeline
-    area,     // any widget used only for its geometry (link hot spot)
-    table,    // QTableView over rows the program keeps (ui::set_table_source)
-    page      // QTextBrowser showing a local HTML file (its text: the file's full path)
-};
-
-struct Ctrl {
-    Panel panel;
-    std::string_view name;
-    Kind kind;
-    constexpr bool operator==(const Ctrl &o) const { return panel == o.panel && name == o.name; }
-};
-
-struct Item {
-    Bar bar;
-    std::string_view name;
-    constexpr bool operator==(const Item &o) const { return bar == o.bar && name == o.name; }
-};
+// The stepper panel's debug reveal key: Ctrl+Shift+D.
+inline constexpr int DEBUG_REVEAL_KEY = CTRL_SHIFT_D_KEY;
 
 namespace roles_detail {
 // Concatenates fixed lists into one, so the full lists below stay in step
@@ -405,3 +378,25 @@ inline constexpr auto all_items = roles_detail::join(
     common_items(Bar::stepper), std::array{exit_panel(Bar::stepper)}, common_items(Bar::dc),
     std::array{exit_panel(Bar::dc)});
 } // namespace item
+
+// Each panel's form and what it is to the user, in the order of Panel.
+inline constexpr std::array<ui::PanelForm, static_cast<std::size_t>(Panel::count)> panel_forms{{
+    {"main", ui::PanelKind::main},
+    {"stepper", ui::PanelKind::work},
+    {"dc", ui::PanelKind::work},
+    {"about", ui::PanelKind::dialog},
+    {"link_failed", ui::PanelKind::notice},
+    {"direct_command", ui::PanelKind::dialog},
+    {"documentation", ui::PanelKind::dialog},
+    {"download", ui::PanelKind::notice},
+    {"line_monitor", ui::PanelKind::dialog},
+    {"user_guide", ui::PanelKind::dialog},
+}};
+// Each menu bar's form and the panel that carries it, in the order of Bar.
+inline constexpr std::array<ui::BarForm, static_cast<std::size_t>(Bar::count)> bar_forms{{
+    {"main_menu", Panel::main},
+    {"stepper_menu", Panel::stepper},
+    {"dc_menu", Panel::dc},
+}};
+// What start-up hands the seam.
+inline constexpr ui::Forms program_forms{panel_forms, bar_forms, ctl::all_controls, item::all_items};

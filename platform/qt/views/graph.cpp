@@ -1,7 +1,7 @@
 // The profile graphs: a chart in each graph placeholder, made by the chart
 // module the first time it shows; the curves, scales and note as the program
 // gives them, kept here so a chart made late (or never) loses none.
-#include "platform/qt/chart_module.h"
+#include "platform/qt/views/chart_module.h"
 #include "platform/qt/qt_internal.h"
 
 #include <QBoxLayout>
@@ -141,9 +141,9 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
         g->chart->plot(n, qtb::curve_name(n), values, count, rgb);
 }
 
-void ui::set_profile_scales(const Ctrl &graph, const ProfileScales &scales)
+void ui::set_chart_axes(const Ctrl &graph, const ChartAxes &scales)
 {
-    if (qtb::defer(graph, [graph, scales] { ui::set_profile_scales(graph, scales); }))
+    if (qtb::defer(graph, [graph, scales] { ui::set_chart_axes(graph, scales); }))
         return;
     qtb::Graph *g = graph_of(graph);
     if (!g)

@@ -28,7 +28,7 @@ class ProfileChart {
     virtual void keep_curves(std::size_t count) = 0;
     // The axes as the program's scales (nullptr: none given yet) and the view
     // option ("Current on its own axis") say.
-    virtual void show_scales(const ProfileScales *scales, bool own_axis) = 0;
+    virtual void show_scales(const ChartAxes *scales, bool own_axis) = 0;
     // The time (s) under a point of the view's viewport; false outside the plot area.
     virtual bool time_at(const QPoint &at, double &seconds) const = 0;
 

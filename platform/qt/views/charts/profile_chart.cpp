@@ -1,6 +1,6 @@
 // The chart module: a profile chart in a graph placeholder, its curves refilled
 // on redraw, its axes as the program's scales and the view option say.
-#include "platform/qt/chart_module.h"
+#include "platform/qt/views/chart_module.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -117,12 +117,12 @@ class Chart final : public QChartView, public qtb::ProfileChart {
         }
     }
 
-    void show_scales(const ProfileScales *scales, bool own_axis) override
+    void show_scales(const ChartAxes *scales, bool own_axis) override
     {
         own_axis_ = own_axis;
         if (scales) {
-            show_axis(left_, own_axis ? scales->speed : scales->shared);
-            show_axis(right_, scales->current);
+            show_axis(left_, own_axis ? scales->left : scales->shared);
+            show_axis(right_, scales->right);
         }
         right_->setVisible(own_axis);
         attach_current();

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -222,13 +221,6 @@ class PortsDialog : public QDialog {
     std::array<QLabel *, port_count> opens_{};
 };
 } // namespace
-
-std::string ports::config_file()
-{
-    // The same file whatever the executable is called (program, tests, tools).
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
-           "/gyrovan/ports.conf";
-}
 
 void ui::show_ports_dialog()
 {

@@ -16,37 +16,7 @@ namespace {
 
 QString from(const std::string &s) { return QString::fromStdString(s); }
 
-const char *part_name(TimelineSpan::Part p)
-{
-    switch (p) {
-    case TimelineSpan::Part::wait:
-        return "wait";
-    case TimelineSpan::Part::ramp_up:
-        return "acceleration";
-    case TimelineSpan::Part::run:
-        return "run";
-    case TimelineSpan::Part::ramp_down:
-        return "deceleration";
-    }
-    return "";
-}
-
-// Blues for the move (light ramps round the run), orange for the stop,
-// grey for the wait: readable on light and dark windows alike.
-QColor part_colour(TimelineSpan::Part p)
-{
-    switch (p) {
-    case TimelineSpan::Part::wait:
-        return QColor(0x9a, 0x9a, 0x9a);
-    case TimelineSpan::Part::ramp_up:
-        return QColor(0x6f, 0xa8, 0xe8);
-    case TimelineSpan::Part::run:
-        return QColor(0x1f, 0x5f, 0xbf);
-    case TimelineSpan::Part::ramp_down:
-        return QColor(0xe0, 0x8a, 0x2e);
-    }
-    return {};
-}
+QColor colour_of(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
 
 class TimelineView : public QWidget {
   public:
@@ -66,11 +36,11 @@ class TimelineView : public QWidget {
         update();
     }
 
-    void mark(int row)
+    void mark(int lane)
     {
-        if (row == row_)
+        if (lane == row_)
             return;
-        row_ = row;
+        row_ = lane;
         update();
     }
 
@@ -90,17 +60,17 @@ class TimelineView : public QWidget {
                    from(t_.caption));
         p.setFont(font());
         int key_x = width();
-        for (auto part : {TimelineSpan::Part::ramp_down, TimelineSpan::Part::run,
-                          TimelineSpan::Part::ramp_up, TimelineSpan::Part::wait}) {
-            const QString name = QString::fromLatin1(part_name(part));
+        // from the right, so the key reads in its order
+        for (auto kind = t_.kinds.rbegin(); kind != t_.kinds.rend(); ++kind) {
+            const QString name = from(kind->name);
             key_x -= fm.horizontalAdvance(name) + fm.height() + 8;
             const int y = g.header + 2;
-            p.fillRect(QRect(key_x, y, fm.height() - 4, fm.height() - 4), part_colour(part));
+            p.fillRect(QRect(key_x, y, fm.height() - 4, fm.height() - 4), colour_of(kind->rgb));
             p.drawText(QPoint(key_x + fm.height(), y + fm.ascent() - 2), name);
         }
 
-        // lanes: the row in progress stands out, every row carries its number
-        for (int r = 1; r <= t_.rows; ++r) {
+        // lanes: the marked one stands out, every lane carries its number
+        for (int r = 1; r <= t_.lanes; ++r) {
             const QRect lane = lane_rect(g, r);
             if (r == row_) {
                 QColor mark = palette().color(QPalette::Highlight);
@@ -116,12 +86,12 @@ class TimelineView : public QWidget {
         p.setFont(font());
 
         // spans, at least a pixel wide so a short ramp still shows
-        for (const TimelineSpan &s : t_.spans) {
-            const QRect lane = lane_rect(g, s.row);
+        for (const Span &s : t_.spans) {
+            const QRect lane = lane_rect(g, s.lane);
             const int x0 = x_of(g, s.start);
             const int x1 = std::max(x0 + 1, x_of(g, s.start + s.length));
             p.fillRect(QRect(x0, lane.top() + 2, x1 - x0, std::max(1, lane.height() - 4)),
-                       part_colour(s.part));
+                       colour_of(kind_of(s).rgb));
         }
 
         // time axis
@@ -172,7 +142,7 @@ class TimelineView : public QWidget {
 
     QRect lane_rect(const Geometry &g, int row) const
     {
-        const double lane = static_cast<double>(g.bottom - g.top) / std::max(1, t_.rows);
+        const double lane = static_cast<double>(g.bottom - g.top) / std::max(1, t_.lanes);
         const int y0 = g.top + static_cast<int>(std::floor((row - 1) * lane));
         const int y1 = g.top + static_cast<int>(std::floor(row * lane));
         return {g.left, y0, g.right - g.left, std::max(1, y1 - y0)};
@@ -188,7 +158,7 @@ class TimelineView : public QWidget {
     int row_at(int y) const
     {
         const Geometry g = geometry_now();
-        for (int r = 1; r <= t_.rows; ++r) {
+        for (int r = 1; r <= t_.lanes; ++r) {
             const QRect lane = lane_rect(g, r);
             if (y >= lane.top() && y <= lane.bottom())
                 return r;
@@ -199,15 +169,23 @@ class TimelineView : public QWidget {
     QString row_text(int row) const
     {
         QString text;
-        for (const TimelineSpan &s : t_.spans) {
-            if (s.row != row)
+        for (const Span &s : t_.spans) {
+            if (s.lane != row)
                 continue;
-            text += text.isEmpty() ? QStringLiteral("Row %1: ").arg(row) : QStringLiteral(", ");
-            text += QStringLiteral("%1 %2 s")
-                        .arg(QString::fromLatin1(part_name(s.part)))
-                        .arg(s.length, 0, 'g', 3);
+            text += text.isEmpty() ? QStringLiteral("%1 %2: ").arg(from(t_.lane_name)).arg(row)
+                                   : QStringLiteral(", ");
+            text += QStringLiteral("%1 %2 s").arg(from(kind_of(s).name)).arg(s.length, 0, 'g', 3);
         }
         return text;
+    }
+
+    // A span whose kind the key lacks draws as nothing in particular.
+    const SpanKind &kind_of(const Span &s) const
+    {
+        static const SpanKind none;
+        return s.kind >= 0 && static_cast<std::size_t>(s.kind) < t_.kinds.size()
+                   ? t_.kinds[static_cast<std::size_t>(s.kind)]
+                   : none;
     }
 
     Timeline t_;
@@ -246,10 +224,10 @@ void ui::set_timeline(const Ctrl &timeline, const Timeline &t)
         v->show_timeline(t);
 }
 
-void ui::set_timeline_row(const Ctrl &timeline, int row)
+void ui::set_timeline_marker(const Ctrl &timeline, int lane)
 {
-    if (qtb::defer(timeline, [timeline, row] { ui::set_timeline_row(timeline, row); }))
+    if (qtb::defer(timeline, [timeline, lane] { ui::set_timeline_marker(timeline, lane); }))
         return;
     if (TimelineView *v = view_of(timeline))
-        v->mark(row);
+        v->mark(lane);
 }

@@ -1,7 +1,6 @@
 // Reading and replacing files with every step checked: only regular files are
 // read or replaced, and a failed write never costs the old content.
 #include "platform/files.h"
-#include "platform/popup.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +16,7 @@
 namespace {
 // Each configuration file that was refused is said once a run.
 std::set<std::string> config_warned;
+void (*config_warning)(const std::string &text) = nullptr;
 
 bool fail(std::string *why, std::string reason)
 {
@@ -258,11 +258,13 @@ std::optional<std::string> read_config_file(const std::string &path)
         why = "it is " + why;
     else
         why = "it cannot be read (" + why + ")";
-    if (config_warned.insert(path).second)
-        popup::message("Warning", "The configuration file " + path + " is ignored: " + why +
-                                      ".\nThe program goes on without it.");
+    if (config_warning && config_warned.insert(path).second)
+        config_warning("The configuration file " + path + " is ignored: " + why +
+                       ".\nThe program goes on without it.");
     return std::nullopt;
 }
+
+void set_config_warning(void (*show)(const std::string &text)) { config_warning = show; }
 
 void forget_config_warnings() { config_warned.clear(); }
 

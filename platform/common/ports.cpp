@@ -85,25 +85,27 @@ Choice resolve(int port, const char *environment_value, const Mapping &mapping)
     return {default_device(port), Source::fallback};
 }
 
-Mapping load()
+std::string config_file(const std::string &folder) { return folder + "/ports.conf"; }
+
+Mapping load(const std::string &folder)
 {
-    const auto text = files::read_config_file(config_file());
+    const auto text = files::read_config_file(config_file(folder));
     return text ? parse(*text) : Mapping{};
 }
 
-bool save(const Mapping &mapping)
+bool save(const std::string &folder, const Mapping &mapping)
 {
-    const std::filesystem::path file = config_file();
+    const std::filesystem::path file = config_file(folder);
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     return files::replace_contents(file.string(), format(mapping));
 }
 
-Choice lookup(int port)
+Choice lookup(int port, const std::string &folder)
 {
     if (!in_range(port))
         return {};
-    return resolve(port, std::getenv(environment_name(port).c_str()), load());
+    return resolve(port, std::getenv(environment_name(port).c_str()), load(folder));
 }
 
 std::string open_error_text(int port, std::string_view device, OpenError kind,

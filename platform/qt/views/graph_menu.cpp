@@ -3,7 +3,7 @@
 // pointer, and the view option kept in the user's configuration directory.
 #include "platform/files.h"
 #include "platform/popup.h"
-#include "platform/qt/chart_module.h"
+#include "platform/qt/views/chart_module.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
 
@@ -177,7 +177,7 @@ void save_csv(qtb::Graph &g, const QWidget *placeholder)
 QString value_text(const qtb::Graph &g, std::size_t curve, double y)
 {
     if (curve == 1 && g.has_scales)
-        for (const AxisTick &t : g.scales.current.ticks)
+        for (const AxisTick &t : g.scales.right.ticks)
             if (t.value == y)
                 return QString::fromStdString(t.label);
     return QString::number(y, 'g', 10);
