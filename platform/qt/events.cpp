@@ -36,6 +36,7 @@ bool override_shown = false;
 Qt::CursorShape override_shape = Qt::ArrowCursor;
 
 std::array<std::optional<Ctrl>, static_cast<std::size_t>(Panel::count)> close_controls{};
+std::array<bool, static_cast<std::size_t>(Panel::count)> closes_on_escape{};
 
 // A held click finds its control as a waiting mouse click would: one dimmed
 // or hidden meanwhile takes none, and its toggle goes back to what the
@@ -110,22 +111,43 @@ void pointer_moved(QWindow *window, QEvent *e)
     dispatch::run([cb] { cb(Event::other); });
 }
 
-// Esc on any panel is the program's stop key; when it does nothing it goes
-// on to the panel as any other key.
-bool escape_pressed(QKeyEvent *e)
+// A window's close request, or a plain hide for one without a close control.
+void request_close(Panel p)
+{
+    QWidget *w = qtb::panel(p);
+    if (w && !close_requested(w))
+        w->hide();
+}
+
+// Esc on any panel is the program's stop key; when it stops nothing, it closes
+// a window that closes on it (every one but the motor panels), and otherwise
+// goes on to the panel as any other key.
+bool escape_pressed(Panel p, QKeyEvent *e)
 {
     if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier || !escape_callback)
         return false;
+    const bool closes = closes_on_escape[static_cast<std::size_t>(p)];
+    ControlCallback cb = escape_callback;
     // Keys wait outside the program's pauses; one that still reaches it in a
     // busy moment (a popup's or a transfer's event loop) is held, never lost.
+    // A transfer's poll sees the close request at once, as it sees the title
+    // bar's close button (the download's Abort).
     if (dispatch::busy()) {
-        ControlCallback held = escape_callback;
-        dispatch::hold([held] { held(Event::key_press); });
+        const auto &close = close_controls[static_cast<std::size_t>(p)];
+        if (closes && close)
+            dispatch::record_commit(*close);
+        dispatch::hold([cb, p, closes] {
+            if (cb(Event::key_press) == 0 && closes && ui::panel_visible(p))
+                request_close(p);
+        });
         return true;
     }
     int acted = 0;
-    ControlCallback cb = escape_callback;
     dispatch::run([&] { acted = cb(Event::key_press); });
+    if (acted == 0 && closes && ui::panel_visible(p)) {
+        request_close(p);
+        return true;
+    }
     return acted != 0;
 }
 
@@ -167,7 +189,7 @@ bool key_pressed(QWindow *window, QKeyEvent *e)
     const Panel p = qtb::panel_of_window(window);
     if (p == Panel::count)
         return false;
-    if (escape_pressed(e))
+    if (escape_pressed(p, e))
         return true;
     KeyCallback cb = key_callbacks[static_cast<std::size_t>(p)];
     const int value = qt_app::key_value(e->key(), static_cast<int>(e->modifiers()));
@@ -366,6 +388,13 @@ void ui::bind_close(Panel p, const Ctrl &close_control)
 {
     if (p < Panel::count)
         close_controls[static_cast<std::size_t>(p)] = close_control;
+    qtb::install_event_filter();
+}
+
+void ui::close_on_escape(Panel p)
+{
+    if (p < Panel::count)
+        closes_on_escape[static_cast<std::size_t>(p)] = true;
     qtb::install_event_filter();
 }
 

@@ -243,6 +243,32 @@ TEST_F(Desktop, PortsDialogThatCannotSaveSaysSoAndStaysOpen)
     EXPECT_TRUE(stayed_open);
 }
 
+// Tab and Shift+Tab leave the device table; Esc closes the dialog.
+TEST_F(Desktop, TabLeavesThePortsDialogsDeviceTable)
+{
+    QWidget *after_tab = nullptr;
+    QWidget *after_backtab = nullptr;
+    QWidget *table = nullptr;
+    bool closed_by_escape = false;
+    when_modal_shows([&](QWidget *dialog) {
+        table = dialog->findChild<QTableWidget *>("ports_devices");
+        table->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(table, Qt::Key_Tab);
+        after_tab = dialog->focusWidget();
+        table->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+        after_backtab = dialog->focusWidget();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        closed_by_escape = !dialog->isVisible();
+    });
+    ui::show_ports_dialog();
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(after_tab, table);
+    EXPECT_NE(after_backtab, table);
+    EXPECT_NE(after_tab, nullptr);
+    EXPECT_TRUE(closed_by_escape);
+}
+
 TEST_F(Desktop, ProgramDirectoryOfTheTestsIsWritable)
 {
     EXPECT_TRUE(files::program_dir_writable());
