@@ -30,7 +30,9 @@ void shell_bind()
     ui::bind(item::demo, demo);
     ui::bind(item::speed_mode_menu, speed_mode_menu);
     ui::bind(item::indexing_mode_menu, indexing_mode_menu);
-    ui::bind_keys(Panel::stepper, debug);
+    ui::bind_keys(Panel::main, main_keys);
+    ui::bind_keys(Panel::stepper, stepper_keys);
+    ui::bind_keys(Panel::dc, dc_keys);
     ui::bind(ctl::about_exit, about_exit);
     ui::bind(ctl::close_com_failed, close_com_failed);
 

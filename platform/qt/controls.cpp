@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,18 @@ void show_number(qtb::Control &c, double v, const QString &text)
         label->setText(text);
 }
 
+// A page's text is a file's path, with "#place" after it for a place in the
+// page; a path that is itself an existing file is taken whole, '#' and all.
+QUrl page_address(const QString &text)
+{
+    const qsizetype hash = text.lastIndexOf(QLatin1Char('#'));
+    if (hash < 0 || QFileInfo::exists(text) || text.indexOf(QLatin1Char('/'), hash) >= 0)
+        return QUrl::fromLocalFile(text);
+    QUrl address = QUrl::fromLocalFile(text.left(hash));
+    address.setFragment(text.mid(hash + 1));
+    return address;
+}
+
 void set_text_of(QWidget *w, const QString &text)
 {
     if (auto *label = qobject_cast<QLabel *>(w))
@@ -74,7 +87,7 @@ void set_text_of(QWidget *w, const QString &text)
     else if (auto *button = qobject_cast<QAbstractButton *>(w))
         button->setText(text);
     else if (auto *page = qobject_cast<QTextBrowser *>(w))
-        page->setSource(QUrl::fromLocalFile(text));
+        page->setSource(page_address(text));
 }
 
 QString text_of(QWidget *w)
@@ -89,8 +102,11 @@ QString text_of(QWidget *w)
         return spin->text();
     if (auto *combo = qobject_cast<QComboBox *>(w))
         return combo->currentText();
-    if (auto *page = qobject_cast<QTextBrowser *>(w))
-        return page->source().toLocalFile();
+    if (auto *page = qobject_cast<QTextBrowser *>(w)) {
+        const QUrl source = page->source();
+        return source.toLocalFile() +
+               (source.hasFragment() ? QLatin1Char('#') + source.fragment() : QString());
+    }
     return {};
 }
 

@@ -68,7 +68,8 @@ class Launcher : public GyrovanTest {
     {
         EXPECT_TRUE(headless::popups().empty());
         EXPECT_TRUE(headless::panel_visible(Panel::user_guide));
-        EXPECT_EQ(ui::get_text(ctl::guide_page), in_program_dir("Gyrovan.html"));
+        const std::string page = ui::get_text(ctl::guide_page);
+        EXPECT_EQ(page.substr(0, page.find('#')), in_program_dir("Gyrovan.html"));
         EXPECT_EQ(ui::get_text(ctl::guide_note), why + ", so the user guide is shown here.");
     }
 };
@@ -128,6 +129,7 @@ TEST_F(Launcher, SelectorOutOfRangeDoesNothing)
 
 struct HelpCase {
     Ctrl control;
+    std::string place; // where in the user guide it opens
 };
 void PrintTo(const HelpCase &h, std::ostream *os) { *os << h.control.name; }
 
@@ -141,11 +143,21 @@ TEST_P(LauncherHelp, OpensTheHelpFileBeforeTheUserGuide)
     expect_opened(in_program_dir("Gyrovan.chm"));
 }
 
-TEST_P(LauncherHelp, WithoutTheHelpFileOpensTheUserGuide)
+// At the place of the panel the button belongs to, by the viewer and in the
+// program's own window alike.
+TEST_P(LauncherHelp, WithoutTheHelpFileOpensTheUserGuideAtItsPanelsPlace)
 {
-    create(in_program_dir("Gyrovan.html"));
+    const std::string guide = in_program_dir("Gyrovan.html");
+    create(guide);
     ASSERT_TRUE(headless::fire(GetParam().control));
-    expect_opened(in_program_dir("Gyrovan.html"));
+    ASSERT_EQ(headless::launches().size(), 1U);
+    EXPECT_EQ(headless::launches()[0].program, "xdg-open");
+    EXPECT_EQ(headless::launches()[0].args,
+              std::vector<std::string>{"file://" + guide + "#" + GetParam().place});
+    EXPECT_STREQ(path, guide.c_str());
+
+    ASSERT_TRUE(headless::end_launch(0, 2));
+    EXPECT_EQ(ui::get_text(ctl::guide_page), guide + "#" + GetParam().place);
 }
 
 TEST_P(LauncherHelp, WithNeitherFileShowsTheHelpFilesNameAndWhereItLooked)
@@ -165,10 +177,23 @@ TEST_P(LauncherHelp, IgnoresEventsOtherThanCommit)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachControl, LauncherHelp,
-                         ::testing::Values(HelpCase{ctl::help_beginning},
-                                           HelpCase{ctl::help_speed_and_index},
-                                           HelpCase{ctl::help_dc_running}),
+                         ::testing::Values(HelpCase{ctl::help_beginning, "main-panel"},
+                                           HelpCase{ctl::help_speed_and_index, "stepper-speed"},
+                                           HelpCase{ctl::help_dc_running, "dc-panel"}),
                          [](const auto &info) { return std::string(info.param.control.name); });
+
+// The stepper panel's Help opens the move table's place in indexing mode.
+TEST_F(Launcher, TheStepperHelpFollowsTheModeShown)
+{
+    const std::string guide = in_program_dir("Gyrovan.html");
+    create(guide);
+    ui::set_visible(ctl::run_index, true);
+    ui::set_visible(ctl::run, false);
+    ASSERT_TRUE(headless::fire(ctl::help_speed_and_index));
+    ASSERT_EQ(headless::launches().size(), 1U);
+    EXPECT_EQ(headless::launches()[0].args,
+              std::vector<std::string>{"file://" + guide + "#stepper-indexing"});
+}
 
 // Blanks and quotes in the path must reach the viewer as one unchanged argument.
 TEST_F(Launcher, PathWithBlanksAndQuotesIsPassedWhole)

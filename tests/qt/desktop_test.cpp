@@ -145,12 +145,14 @@ TEST_F(Desktop, EscapeThatPressedNothingGoesOnToThePanel)
     ui::bind_keys(Panel::stepper, nullptr);
 }
 
-// Ctrl+O, Ctrl+S and Ctrl+Q from the menu descriptions, on each panel with a bar.
+// Ctrl+O, Ctrl+S (save in place), Ctrl+Shift+S (save as) and Ctrl+Q from the
+// menu descriptions, on each panel with a bar.
 TEST_F(Desktop, StandardShortcutsWorkOnEveryBar)
 {
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc}) {
         ui::bind(item::load(bar), [](Panel) { items_seen.push_back("load"); });
-        ui::bind(item::save(bar), [](Panel) { items_seen.push_back("save"); });
+        ui::bind(item::save_silent(bar), [](Panel) { items_seen.push_back("save"); });
+        ui::bind(item::save(bar), [](Panel) { items_seen.push_back("save as"); });
         ui::bind(item::exit_program(bar), [](Panel) { items_seen.push_back("exit"); });
     }
     const Panel panels[] = {Panel::main, Panel::stepper, Panel::dc};
@@ -161,12 +163,14 @@ TEST_F(Desktop, StandardShortcutsWorkOnEveryBar)
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
-        EXPECT_EQ(items_seen, (std::vector<std::string>{"load", "save", "exit"}));
+        EXPECT_EQ(items_seen, (std::vector<std::string>{"load", "save", "save as", "exit"}));
         ui::hide_panel(p);
     }
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc}) {
         ui::bind(item::load(bar), MenuCallback{nullptr});
+        ui::bind(item::save_silent(bar), MenuCallback{nullptr});
         ui::bind(item::save(bar), MenuCallback{nullptr});
         ui::bind(item::exit_program(bar), MenuCallback{nullptr});
     }
