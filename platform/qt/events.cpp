@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QGroupBox>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -184,6 +186,43 @@ bool shortcut_pressed(QObject *watched, QShortcutEvent *e)
     return true;
 }
 
+// The arrow keys inside a group of two-state buttons (a level group, the
+// step mode) move the keyboard to the previous or next button of the group, as
+// between radio buttons; Space then presses it. Tab still stops at each.
+bool arrow_in_group(Panel p, QKeyEvent *e)
+{
+    int step = 0;
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Up)
+        step = -1;
+    else if (e->key() == Qt::Key_Right || e->key() == Qt::Key_Down)
+        step = 1;
+    if (step == 0 || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QWidget *panel = qtb::panel(p);
+    auto *focused = panel ? qobject_cast<QPushButton *>(panel->focusWidget()) : nullptr;
+    auto *group = focused && focused->isCheckable()
+                      ? qobject_cast<QGroupBox *>(focused->parentWidget())
+                      : nullptr;
+    if (!group || !group->layout())
+        return false;
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < group->layout()->count(); ++i)
+        if (auto *b = qobject_cast<QPushButton *>(group->layout()->itemAt(i)->widget()))
+            if (b->isCheckable())
+                buttons.append(b);
+    const qsizetype at = buttons.indexOf(focused);
+    if (at < 0 || buttons.size() < 2)
+        return false;
+    for (qsizetype n = 1; n < buttons.size(); ++n) {
+        QPushButton *next = buttons[(at + step * n + buttons.size() * n) % buttons.size()];
+        if (next->isEnabled() && next->isVisible()) {
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
 bool key_pressed(QWindow *window, QKeyEvent *e)
 {
     const Panel p = qtb::panel_of_window(window);
@@ -199,7 +238,7 @@ bool key_pressed(QWindow *window, QKeyEvent *e)
         if (swallowed != 0)
             return true;
     }
-    return return_pressed(p, e);
+    return arrow_in_group(p, e) || return_pressed(p, e);
 }
 
 // Watches the panels' windows. Pointer and key events are taken at the window,
