@@ -215,11 +215,26 @@ int help_dc_running(Event event)
     return 0;
 }
 
-// The batch file is the user's own script beside the program; whether it
-// exists or runs is its own business, so nothing is reported.
+// The batch file is the user's own script beside the program. A link that
+// does nothing when pressed looks broken, so one that cannot be followed says
+// so, naming the script it tried.
 int web(Event event)
 {
-    if (event == Event::commit)
-        launch::start(web_bat_path, {});
+    if (event != Event::commit)
+        return 0;
+    const std::string tried = web_bat_path;
+    const auto say = [tried](const std::string &why) {
+        popup::message("Warning", "The board's web page cannot be opened: " + why + ".",
+                       "Tried to start " + tried);
+    };
+    if (!file_exists(tried)) {
+        say(tried + " is not there");
+        return 0;
+    }
+    const bool started = launch::start_watched(tried, {}, [say, tried](int status) {
+        say(tried + " ended in failure (status " + std::to_string(status) + ")");
+    });
+    if (!started)
+        say(tried + " cannot be started (it must be an executable script)");
     return 0;
 }

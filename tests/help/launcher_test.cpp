@@ -289,22 +289,55 @@ TEST_F(Launcher, TheMainPanelsLinkLineOpensTheDocumentationPanel)
     EXPECT_TRUE(headless::launches().empty());
 }
 
-TEST_F(Launcher, WebStartsTheBatchFileAndNeverShowsAMessage)
+// The web link starts the batch file; when that cannot be done a Warning says
+// why and names the file it tried.
+TEST_F(Launcher, WebStartsTheBatchFileOrSaysWhyNot)
 {
     const std::string bat = in_program_dir("web.bat");
     std::snprintf(web_bat_path, sizeof web_bat_path, "%s", bat.c_str());
-
-    // missing file, then a launch that fails: both silent
-    ASSERT_TRUE(headless::fire(ctl::web));
-    headless::fail_launches(true);
-    ASSERT_TRUE(headless::fire(ctl::web));
-    headless::fire(ctl::web, Event::other);
-
-    ASSERT_EQ(headless::launches().size(), 2U);
-    for (const headless::Launch &l : headless::launches()) {
-        EXPECT_EQ(l.program, bat);
-        EXPECT_TRUE(l.args.empty());
+    const struct {
+        const char *name;
+        bool present;
+        bool starts;
+        int ends_with; // -1: still running
+        std::string said;
+    } rows[] = {
+        {"missing", false, true, -1, bat + " is not there"},
+        {"cannot start", true, false, -1, bat + " cannot be started (it must be an executable script)"},
+        {"fails", true, true, 2, bat + " ended in failure (status 2)"},
+        {"opens", true, true, 0, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        headless::clear_popups();
+        std::filesystem::remove(bat);
+        if (row.present)
+            create(bat);
+        headless::fail_launches(!row.starts);
+        const std::size_t launched = headless::launches().size();
+        ASSERT_TRUE(headless::fire(ctl::web));
+        if (row.present) {
+            ASSERT_EQ(headless::launches().size(), launched + 1);
+            EXPECT_EQ(headless::launches().back().program, bat);
+            EXPECT_TRUE(headless::launches().back().args.empty());
+        } else {
+            EXPECT_EQ(headless::launches().size(), launched);
+        }
+        if (row.ends_with >= 0 && row.starts)
+            headless::end_launch(headless::launches().size() - 1, row.ends_with);
+        if (row.said.empty()) {
+            EXPECT_TRUE(headless::popups().empty());
+            continue;
+        }
+        ASSERT_EQ(headless::popups().size(), 1U);
+        EXPECT_EQ(headless::popups()[0].title, "Warning");
+        EXPECT_EQ(headless::popups()[0].text,
+                  "The board's web page cannot be opened: " + row.said + ".");
+        EXPECT_EQ(headless::popups()[0].detail, "Tried to start " + bat);
     }
+    headless::fail_launches(false);
+    headless::clear_popups();
+    headless::fire(ctl::web, Event::other);
     EXPECT_TRUE(headless::popups().empty());
 }
 
