@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QTableView>
 #include <QTest>
@@ -102,6 +103,25 @@ TEST_F(Keyboard, EscClosesEveryWindowButTheMotorPanelsWhereItOnlyStops)
         .wait_for("it closed", [] { return !ui::panel_visible(Panel::line_monitor); })
         .exit_program();
     EXPECT_EQ(run(s), 0);
+}
+
+// Esc on the download is its Abort, also while the transfer holds the program.
+TEST_F(Keyboard, EscOnTheDownloadAbortsIt)
+{
+    e2e::write_file(program_file("stepper.s19"), e2e::srecord_image(20 * 1024));
+    ASSERT_TRUE(board_.start({"--baud", "9600"}));
+    e2e::Script s;
+    s.choose(item::firmware_up_menu(Bar::main))
+        .answer("KR4 Firmware Upgrade", "OK to Proceed?", QMessageBox::Yes)
+        .wait_any_time("the download under way",
+                       [] { return ui::panel_visible(Panel::download) && ui::get_int(ctl::progress_bar) > 0; })
+        .step_any_time("Esc on it", {}, [] { press_escape(Panel::download); })
+        .answer("Warning", "Download Aborted")
+        .wait_for("the download panel closed", [] { return !ui::panel_visible(Panel::download); })
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+    EXPECT_NE(e2e::read_file(program_file("firmware.log")).find("-- download aborted after "),
+              std::string::npos);
 }
 
 // Tab and Shift+Tab leave a table for the controls beside it.
