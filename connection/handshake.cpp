@@ -29,6 +29,13 @@ bool accept_other_revision()
     return true;
 }
 
+void show_connected_for_stepper()
+{
+    ui::set_text(ctl::connect_note,
+                 "Connected with the board set up for the stepper; the DC panel: Motor › DC motors");
+    ui::set_visible(ctl::connect_note, true);
+}
+
 // Brings the panels and the board in line with the stored settings.
 void set_up()
 {
@@ -71,6 +78,9 @@ void connect2()
     // first, and until the set-up the board is not linked.
     stop_what_runs();
     link_lost();
+    // The handshake sets the board up for the stepper whatever was chosen;
+    // someone who chose the DC motors is told where their panel is.
+    const bool dc_chosen = motor == 2;
     com_port = ui::get_int(ctl::com_settings);
     open_port(0.5);
     reset_then_ask_revision();
@@ -97,6 +107,8 @@ void connect2()
             return;
     }
     set_up();
+    if (dc_chosen && motor == 0)
+        show_connected_for_stepper();
 }
 
 void load_remaining_ini_file()

@@ -42,9 +42,19 @@ int dc(Event event)
 void stepper_menu(Panel) { choose_stepper(); }
 void dc_menu(Panel) { choose_dc(); }
 
+namespace {
+// Connect is dimmed until a motor type is chosen, and says so meanwhile.
+void show_connect_ready()
+{
+    ui::set_visible(ctl::connect_note, false);
+    ui::set_tooltip(ctl::connect, "Reset the board, read its firmware revision and set it up");
+}
+} // namespace
+
 void stepper_2()
 {
     ui::set_dimmed(ctl::connect, false);
+    show_connect_ready();
     motor = 0;
     ui::set_int(ctl::stepper_button, 1);
     ui::set_int(ctl::dc_button, 0);
@@ -61,6 +71,7 @@ void stepper_2()
 void dc_2()
 {
     ui::set_dimmed(ctl::connect, false);
+    show_connect_ready();
     motor = 2;
     ui::set_checked(item::stepper_menu, false);
     ui::set_int(ctl::stepper_button, 0);

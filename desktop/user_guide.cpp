@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstdio>
@@ -69,6 +71,43 @@ bool embed_pictures(QString &markdown, const QDir &readme_dir)
     markdown = out + markdown.mid(from);
     return true;
 }
+
+// The places the program's Help buttons and F1 open the guide at: the
+// paragraph that starts with the panel's bold name gets the anchor.
+struct Place {
+    const char *lead;
+    const char *anchor;
+};
+constexpr Place places[] = {
+    {"Main panel.", "main-panel"},
+    {"Stepper panel, speed control mode.", "stepper-speed"},
+    {"Stepper panel, indexing mode.", "stepper-indexing"},
+    {"DC panel.", "dc-panel"},
+};
+
+bool mark_places(QTextDocument &document)
+{
+    for (const Place &place : places) {
+        bool found = false;
+        for (QTextBlock b = document.begin(); b.isValid() && !found; b = b.next()) {
+            if (!b.text().startsWith(QLatin1String(place.lead)))
+                continue;
+            QTextCursor at(b);
+            at.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            QTextCharFormat anchor;
+            anchor.setAnchor(true);
+            anchor.setAnchorNames({QLatin1String(place.anchor)});
+            at.mergeCharFormat(anchor);
+            found = true;
+        }
+        // The Help buttons lead there: a reworded paragraph must not leave them at the top.
+        if (!found) {
+            fail(QStringLiteral("no paragraph starts with \"%1\"").arg(QLatin1String(place.lead)));
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,6 +145,8 @@ int main(int argc, char **argv)
     document.setDefaultFont(font);
     document.setMarkdown(markdown);
     document.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Gyrovan user guide"));
+    if (!mark_places(document))
+        return 1;
 
     QSaveFile out(QString::fromLocal8Bit(argv[2]));
     if (!out.open(QIODevice::WriteOnly) || out.write(document.toHtml().toUtf8()) < 0 ||

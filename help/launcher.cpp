@@ -52,10 +52,11 @@ void hold_path(const std::string &full_path)
 // The path goes over as one argument with no shell in between, so blanks or
 // quotes in it cannot change what is run. A viewer that cannot start, or ends
 // in failure (no program for the file's type), hands over to `fallback`.
-void open_with_viewer(const std::string &full_path, const Fallback &fallback)
+void open_with_viewer(const std::string &full_path, const Fallback &fallback,
+                      const std::string &address = {})
 {
-    const bool started =
-        launch::start_watched(file_opener, {full_path}, [fallback, full_path](int status) {
+    const bool started = launch::start_watched(
+        file_opener, {address.empty() ? full_path : address}, [fallback, full_path](int status) {
             fallback(std::string(file_opener) + " could not open " + full_path + " (status " +
                      std::to_string(status) + ")");
         });
@@ -65,8 +66,30 @@ void open_with_viewer(const std::string &full_path, const Fallback &fallback)
 
 void say_no_viewer(const std::string &why) { popup::message("Error", no_viewer_text, why); }
 
-// Where no viewer opens it, the guide is shown in the program's own window.
-void show_user_guide_here(const std::string &why)
+// A file's address with a place in the page ("file:///…/Gyrovan.html#dc-panel"):
+// every byte but the unreserved ones and '/' is %-encoded, so a blank or a '#'
+// in the path stays part of the path.
+std::string file_address(const std::string &full_path, const char *place)
+{
+    std::string out = "file://";
+    for (unsigned char c : full_path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    if (place && *place)
+        out += std::string("#") + place;
+    return out;
+}
+
+// Where no viewer opens it, the guide is shown in the program's own window,
+// at the place asked for (the page's text is its path, then '#' and the place).
+void show_user_guide_at(const std::string &why, const char *place)
 {
     const std::string guide = files::full_path(user_guide_file);
     if (!file_exists(guide)) {
@@ -74,17 +97,20 @@ void show_user_guide_here(const std::string &why)
         return;
     }
     ui::set_text(ctl::guide_note, why + ", so the user guide is shown here.");
-    ui::set_text(ctl::guide_page, guide);
+    ui::set_text(ctl::guide_page, place && *place ? guide + "#" + place : guide);
     ui::display_panel(Panel::user_guide);
 }
 
-// The board's help file when it is there, else our own guide.
-void open_help()
+void show_user_guide_here(const std::string &why) { show_user_guide_at(why, nullptr); }
+
+// The board's help file when it is there, else our own guide at the panel's place.
+void open_help(const char *place)
 {
     const std::string help = files::full_path(help_file);
+    const Fallback here = [place](const std::string &why) { show_user_guide_at(why, place); };
     if (file_exists(help)) {
         hold_path(help);
-        open_with_viewer(help, show_user_guide_here);
+        open_with_viewer(help, here);
         return;
     }
     const std::string guide = files::full_path(user_guide_file);
@@ -96,7 +122,7 @@ void open_help()
         return;
     }
     hold_path(guide);
-    open_with_viewer(guide, show_user_guide_here);
+    open_with_viewer(guide, here, file_address(guide, place));
 }
 
 void open_user_guide()
@@ -168,29 +194,47 @@ int close_user_guide(Event event)
 int help_beginning(Event event)
 {
     if (event == Event::commit)
-        open_help();
+        open_help("main-panel");
     return 0;
 }
 
+// The mode shown decides the place: the plots, or the move table (whose Run
+// index button shows instead of Run in indexing mode).
 int help_speed_and_index(Event event)
 {
+    const bool indexing = ui::visible(ctl::run_index) && !ui::visible(ctl::run);
     if (event == Event::commit)
-        open_help();
+        open_help(indexing ? "stepper-indexing" : "stepper-speed");
     return 0;
 }
 
 int help_dc_running(Event event)
 {
     if (event == Event::commit)
-        open_help();
+        open_help("dc-panel");
     return 0;
 }
 
-// The batch file is the user's own script beside the program; whether it
-// exists or runs is its own business, so nothing is reported.
+// The batch file is the user's own script beside the program. A link that
+// does nothing when pressed looks broken, so one that cannot be followed says
+// so, naming the script it tried.
 int web(Event event)
 {
-    if (event == Event::commit)
-        launch::start(web_bat_path, {});
+    if (event != Event::commit)
+        return 0;
+    const std::string tried = web_bat_path;
+    const auto say = [tried](const std::string &why) {
+        popup::message("Warning", "The board's web page cannot be opened: " + why + ".",
+                       "Tried to start " + tried);
+    };
+    if (!file_exists(tried)) {
+        say(tried + " is not there");
+        return 0;
+    }
+    const bool started = launch::start_watched(tried, {}, [say, tried](int status) {
+        say(tried + " ended in failure (status " + std::to_string(status) + ")");
+    });
+    if (!started)
+        say(tried + " cannot be started (it must be an executable script)");
     return 0;
 }

@@ -66,6 +66,10 @@ void bind_close(Panel p, const Ctrl &close_control);
 // The global stop key: Esc (no modifier) pressed on any panel calls `cb` with
 // Event::key_press; a non-zero result means it acted and the key is used up.
 void bind_escape(ControlCallback cb);
+// Esc on panel `p`, when the stop key did nothing, is the window's close
+// request (a press of its close control): for every window but the motor
+// panels, whose Esc is only the stop key.
+void close_on_escape(Panel p);
 
 // Values. For toggles, checks and LEDs the value is 0 or 1; for choices the
 // index plus the control's value base; numbers show doubles.

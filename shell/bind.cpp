@@ -30,7 +30,9 @@ void shell_bind()
     ui::bind(item::demo, demo);
     ui::bind(item::speed_mode_menu, speed_mode_menu);
     ui::bind(item::indexing_mode_menu, indexing_mode_menu);
-    ui::bind_keys(Panel::stepper, debug);
+    ui::bind_keys(Panel::main, main_keys);
+    ui::bind_keys(Panel::stepper, stepper_keys);
+    ui::bind_keys(Panel::dc, dc_keys);
     ui::bind(ctl::about_exit, about_exit);
     ui::bind(ctl::close_com_failed, close_com_failed);
 
@@ -50,5 +52,11 @@ void shell_bind()
     ui::bind_close(Panel::direct_command, ctl::close_direct_command);
     ui::bind_close(Panel::documentation, ctl::close_documentation);
     ui::bind_close(Panel::user_guide, ctl::close_user_guide);
+    ui::bind_close(Panel::line_monitor, ctl::monitor_close);
     ui::bind_close(Panel::download, ctl::abort_download);
+    // Esc closes every other window, as it closes a dialog; in the motor
+    // panels it is only the stop key. It stops a running motor first anywhere.
+    for (Panel p : {Panel::about, Panel::link_failed, Panel::direct_command, Panel::documentation,
+                    Panel::user_guide, Panel::line_monitor, Panel::download})
+        ui::close_on_escape(p);
 }

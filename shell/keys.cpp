@@ -1,6 +1,8 @@
 // Esc, the global stop key: it presses whichever stop button a running motor
-// offers, exactly as a click would, and does nothing otherwise.
+// offers, exactly as a click would, and does nothing otherwise. F1 on a panel
+// with a Help button presses that button.
 #include "dc/dc.h"
+#include "help/help.h"
 #include "shell/shell.h"
 #include "stepper/stepper.h"
 
@@ -29,4 +31,33 @@ int escape_key(Event event)
     if (dc_running2 != 0)
         acted = press(ctl::stop_dc2, stop_dc2) || acted;
     return acted ? 1 : 0;
+}
+
+namespace {
+constexpr int key_f1 = 0x1030;
+} // namespace
+
+int main_keys(Event event, int key)
+{
+    if (event != Event::key_press || key != key_f1)
+        return 0;
+    help_beginning(Event::commit);
+    return 1;
+}
+
+int stepper_keys(Event event, int key)
+{
+    if (event == Event::key_press && key == key_f1) {
+        help_speed_and_index(Event::commit);
+        return 1;
+    }
+    return debug(event, key);
+}
+
+int dc_keys(Event event, int key)
+{
+    if (event != Event::key_press || key != key_f1)
+        return 0;
+    help_dc_running(Event::commit);
+    return 1;
 }

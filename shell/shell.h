@@ -27,6 +27,11 @@ void com_settings_menu_4(Panel panel);
 void expert_mode(Panel panel);
 void demo(Panel panel);
 int debug(Event event, int key);
+// The panels' keys: F1 is the panel's Help button; the stepper panel's also
+// go on to the debug reveal.
+int main_keys(Event event, int key);
+int stepper_keys(Event event, int key);
+int dc_keys(Event event, int key);
 int MainCallBack(Event event);
 void about(Panel panel);
 int about_exit(Event event);

@@ -119,7 +119,7 @@ ChartAxes profile_scales(std::span<const std::span<const double>> speeds,
 
     ChartAxes s;
     s.shared = round_axis(std::min(speed.low, current.low), std::max(speed.high, current.high),
-                          "Speed [steps/s] and current level");
+                          "Speed and current");
     s.left = round_axis(speed.low, speed.high, "Speed [steps/s]");
 
     // The current scale is the four levels; a stray height beyond them

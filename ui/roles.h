@@ -51,6 +51,8 @@ constexpr std::array<T, (N + ...)> join(const std::array<T, N> &...parts)
 namespace ctl {
 // main panel
 inline constexpr Ctrl connect{Panel::main, "connect", Kind::button};
+// the line beside Connect: why it is dimmed, or what connecting did
+inline constexpr Ctrl connect_note{Panel::main, "connect_note", Kind::text};
 inline constexpr Ctrl stepper_button{Panel::main, "stepper", Kind::toggle};
 inline constexpr Ctrl dc_button{Panel::main, "dc", Kind::toggle};
 inline constexpr Ctrl com_settings{Panel::main, "com_settings", Kind::choice};
@@ -276,7 +278,7 @@ inline constexpr std::array<Ctrl, 3> command_echoes{{main_echo, stepper_echo, dc
 inline constexpr auto all_controls = roles_detail::join(
     std::array{connect, stepper_button, dc_button, com_settings, connected_led, main_status,
                main_echo, revision_display, main_version, link_hotspot, exit_all, fw_upgrade,
-               load_default_settings, help_beginning},
+               load_default_settings, help_beginning, connect_note},
     std::array{half_step_sel,
                full_step_sel,
                direction_selection,

@@ -136,6 +136,7 @@ void bind(const Item &, MenuCallback) {}
 void bind_keys(Panel, KeyCallback) {}
 void bind_close(Panel, const Ctrl &) {}
 void bind_escape(ControlCallback) {}
+void close_on_escape(Panel) {}
 
 int get_int(const Ctrl &c)
 {

@@ -19,6 +19,7 @@ std::map<Panel, KeyCallback> key_callbacks;
 std::map<Panel, Ctrl> close_controls;
 ControlCallback main_cb = nullptr;
 ControlCallback escape_cb = nullptr;
+std::set<Panel> escape_closing;
 
 bool init_fails = false;
 bool initialised = false;
@@ -61,6 +62,7 @@ void reset_callbacks()
     close_controls.clear();
     main_cb = nullptr;
     escape_cb = nullptr;
+    escape_closing.clear();
     exit_cb = nullptr;
     told_to_end = false;
     dispatch::reset();
@@ -146,6 +148,8 @@ bool escape()
 
 bool is_bound_escape() { return escape_cb != nullptr; }
 
+bool closes_on_escape(Panel p) { return escape_closing.count(p) > 0; }
+
 bool main_event(Event event)
 {
     if (!main_cb)
@@ -209,6 +213,8 @@ void bind_close(Panel p, const Ctrl &close_control)
     close_controls.insert_or_assign(p, close_control);
 }
 void bind_escape(ControlCallback cb) { escape_cb = cb; }
+
+void close_on_escape(Panel p) { escape_closing.insert(p); }
 
 void poll_input()
 {

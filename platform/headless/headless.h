@@ -104,6 +104,8 @@ const std::vector<Bar> &bar_loads_seen();
 // with ui::bind_escape. False when nothing is bound or the gate dropped it.
 bool escape();
 bool is_bound_escape();
+// Whether Esc on the panel, when it stops nothing, closes it.
+bool closes_on_escape(Panel p);
 
 // The event loop: run_event_loop() calls this script (if set) and returns
 // when it returns or when quit_event_loop() was called.

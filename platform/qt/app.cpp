@@ -131,6 +131,7 @@ bool ui::init(const Forms &forms)
     });
     qtb::install_event_filter();
     qtb::install_focus_keeper();
+    qtb::install_accessible_interfaces();
     // A cursor asked for before the toolkit started is shown from the first
     // paint on: there is no window to show it over before, and loading the
     // cursor theme now would only delay that paint.

@@ -4,10 +4,13 @@
 #include "platform/qt/qt_internal.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTextBrowser>
@@ -15,10 +18,14 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace {
+// The least contrast of text on its background that reads for low vision.
+constexpr double min_contrast = 4.5;
+
 QString from(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -65,6 +72,18 @@ void show_number(qtb::Control &c, double v, const QString &text)
         label->setText(text);
 }
 
+// A page's text is a file's path, with "#place" after it for a place in the
+// page; a path that is itself an existing file is taken whole, '#' and all.
+QUrl page_address(const QString &text)
+{
+    const qsizetype hash = text.lastIndexOf(QLatin1Char('#'));
+    if (hash < 0 || QFileInfo::exists(text) || text.indexOf(QLatin1Char('/'), hash) >= 0)
+        return QUrl::fromLocalFile(text);
+    QUrl address = QUrl::fromLocalFile(text.left(hash));
+    address.setFragment(text.mid(hash + 1));
+    return address;
+}
+
 void set_text_of(QWidget *w, const QString &text)
 {
     if (auto *label = qobject_cast<QLabel *>(w))
@@ -74,7 +93,7 @@ void set_text_of(QWidget *w, const QString &text)
     else if (auto *button = qobject_cast<QAbstractButton *>(w))
         button->setText(text);
     else if (auto *page = qobject_cast<QTextBrowser *>(w))
-        page->setSource(QUrl::fromLocalFile(text));
+        page->setSource(page_address(text));
 }
 
 QString text_of(QWidget *w)
@@ -89,9 +108,49 @@ QString text_of(QWidget *w)
         return spin->text();
     if (auto *combo = qobject_cast<QComboBox *>(w))
         return combo->currentText();
-    if (auto *page = qobject_cast<QTextBrowser *>(w))
-        return page->source().toLocalFile();
+    if (auto *page = qobject_cast<QTextBrowser *>(w)) {
+        const QUrl source = page->source();
+        return source.toLocalFile() +
+               (source.hasFragment() ? QLatin1Char('#') + source.fragment() : QString());
+    }
     return {};
+}
+
+// Relative luminance and contrast ratio as readability guidelines define them.
+double luminance(const QColor &color)
+{
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The highlight's background: the palette's colour that sets the text off
+// best, so it follows a light or dark desktop; should none reach 4.5:1 (pure
+// red reaches it only on a near-black ground), black or white instead.
+QColor highlight_background(const QColor &text)
+{
+    const QPalette palette = QApplication::palette();
+    QColor best = palette.color(QPalette::Window);
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase,
+                                     QPalette::Button, QPalette::Light, QPalette::Midlight,
+                                     QPalette::Mid, QPalette::Dark, QPalette::Shadow,
+                                     QPalette::WindowText, QPalette::Text, QPalette::ToolTipBase}) {
+        const QColor candidate = palette.color(role);
+        if (contrast(text, candidate) > contrast(text, best))
+            best = candidate;
+    }
+    if (contrast(text, best) >= min_contrast)
+        return best;
+    return contrast(text, Qt::black) >= contrast(text, Qt::white) ? QColor(Qt::black)
+                                                                  : QColor(Qt::white);
 }
 
 void apply_style(qtb::Control &c)
@@ -99,8 +158,12 @@ void apply_style(qtb::Control &c)
     QString css;
     if (c.colored)
         css += QStringLiteral("color: #%1;").arg(c.color & 0xffffff, 6, 16, QLatin1Char('0'));
-    if (c.highlight)
-        css += QStringLiteral("font-weight: bold; background-color: #fff2a8;");
+    if (c.highlight) {
+        const QColor text = c.colored ? QColor(QRgb(c.color & 0xffffff))
+                                      : QApplication::palette().color(QPalette::WindowText);
+        css += QStringLiteral("font-weight: bold; padding: 0 4px; background-color: %1;")
+                   .arg(highlight_background(text).name());
+    }
     c.widget->setStyleSheet(css);
 }
 } // namespace

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QGroupBox>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,6 +21,7 @@
 #include <QWindow>
 
 #include <map>
+#include <set>
 
 namespace {
 ControlCallback main_callback = nullptr;
@@ -35,6 +38,7 @@ bool override_shown = false;
 Qt::CursorShape override_shape = Qt::ArrowCursor;
 
 std::map<Panel, Ctrl> close_controls;
+std::set<Panel> closes_on_escape;
 
 // A held click finds its control as a waiting mouse click would: one dimmed
 // or hidden meanwhile takes none, and its toggle goes back to what the
@@ -107,22 +111,43 @@ void pointer_moved(QWindow *window, QEvent *e)
     dispatch::run([cb] { cb(Event::other); });
 }
 
-// Esc on any panel is the program's stop key; when it does nothing it goes
-// on to the panel as any other key.
-bool escape_pressed(QKeyEvent *e)
+// A window's close request, or a plain hide for one without a close control.
+void request_close(Panel p)
+{
+    QWidget *w = qtb::panel(p);
+    if (w && !close_requested(w))
+        w->hide();
+}
+
+// Esc on any panel is the program's stop key; when it stops nothing, it closes
+// a window that closes on it (every one but the motor panels), and otherwise
+// goes on to the panel as any other key.
+bool escape_pressed(Panel p, QKeyEvent *e)
 {
     if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier || !escape_callback)
         return false;
+    const bool closes = closes_on_escape.count(p) > 0;
+    ControlCallback cb = escape_callback;
     // Keys wait outside the program's pauses; one that still reaches it in a
     // busy moment (a popup's or a transfer's event loop) is held, never lost.
+    // A transfer's poll sees the close request at once, as it sees the title
+    // bar's close button (the download's Abort).
     if (dispatch::busy()) {
-        ControlCallback held = escape_callback;
-        dispatch::hold([held] { held(Event::key_press); });
+        const auto close = close_controls.find(p);
+        if (closes && close != close_controls.end())
+            dispatch::record_commit(close->second);
+        dispatch::hold([cb, p, closes] {
+            if (cb(Event::key_press) == 0 && closes && ui::panel_visible(p))
+                request_close(p);
+        });
         return true;
     }
     int acted = 0;
-    ControlCallback cb = escape_callback;
     dispatch::run([&] { acted = cb(Event::key_press); });
+    if (acted == 0 && closes && ui::panel_visible(p)) {
+        request_close(p);
+        return true;
+    }
     return acted != 0;
 }
 
@@ -159,12 +184,49 @@ bool shortcut_pressed(QObject *watched, QShortcutEvent *e)
     return true;
 }
 
+// The arrow keys inside a group of two-state buttons (a level group, the
+// step mode) move the keyboard to the previous or next button of the group, as
+// between radio buttons; Space then presses it. Tab still stops at each.
+bool arrow_in_group(Panel p, QKeyEvent *e)
+{
+    int step = 0;
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Up)
+        step = -1;
+    else if (e->key() == Qt::Key_Right || e->key() == Qt::Key_Down)
+        step = 1;
+    if (step == 0 || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QWidget *panel = qtb::panel(p);
+    auto *focused = panel ? qobject_cast<QPushButton *>(panel->focusWidget()) : nullptr;
+    auto *group = focused && focused->isCheckable()
+                      ? qobject_cast<QGroupBox *>(focused->parentWidget())
+                      : nullptr;
+    if (!group || !group->layout())
+        return false;
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < group->layout()->count(); ++i)
+        if (auto *b = qobject_cast<QPushButton *>(group->layout()->itemAt(i)->widget()))
+            if (b->isCheckable())
+                buttons.append(b);
+    const qsizetype at = buttons.indexOf(focused);
+    if (at < 0 || buttons.size() < 2)
+        return false;
+    for (qsizetype n = 1; n < buttons.size(); ++n) {
+        QPushButton *next = buttons[(at + step * n + buttons.size() * n) % buttons.size()];
+        if (next->isEnabled() && next->isVisible()) {
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
 bool key_pressed(QWindow *window, QKeyEvent *e)
 {
     const Panel p = qtb::panel_of_window(window);
     if (!qtb::known(p))
         return false;
-    if (escape_pressed(e))
+    if (escape_pressed(p, e))
         return true;
     const auto bound = key_callbacks.find(p);
     KeyCallback cb = bound != key_callbacks.end() ? bound->second : nullptr;
@@ -175,7 +237,7 @@ bool key_pressed(QWindow *window, QKeyEvent *e)
         if (swallowed != 0)
             return true;
     }
-    return return_pressed(p, e);
+    return arrow_in_group(p, e) || return_pressed(p, e);
 }
 
 // Watches the panels' windows. Pointer and key events are taken at the window,
@@ -363,6 +425,13 @@ void ui::bind_close(Panel p, const Ctrl &close_control)
 {
     if (qtb::known(p))
         close_controls.insert_or_assign(p, close_control);
+    qtb::install_event_filter();
+}
+
+void ui::close_on_escape(Panel p)
+{
+    if (qtb::known(p))
+        closes_on_escape.insert(p);
     qtb::install_event_filter();
 }
 

@@ -291,8 +291,16 @@ void ui::paint_now(Panel p)
 void ui::hide_panel(Panel p)
 {
     // one not made yet is hidden already
-    if (qtb::known(p) && panels[index(p)])
-        panels[index(p)]->hide();
+    if (!qtb::known(p) || !panels[index(p)])
+        return;
+    QWidget *w = panels[index(p)];
+    const bool had_keyboard = w->isVisible() && w->isActiveWindow();
+    w->hide();
+    // A dialog that had the keyboard gives it back to the panel it was opened
+    // from, as a window manager does for a transient window (not every one does).
+    QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (had_keyboard && !is_main_level(p) && owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 bool ui::panel_visible(Panel p)

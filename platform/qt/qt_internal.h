@@ -156,6 +156,8 @@ void mark_chosen(QWidget *button, bool chosen);
 // The toolkit itself; without a usable display it ends the process with 255.
 void start_application(int &argc, char **argv);
 void install_event_filter();
+// Roles and names for assistive tools (accessible.cpp).
+void install_accessible_interfaces();
 // Number inputs keep a half-typed edit through focus changes nobody chose
 // (focus.cpp); the program's own focus moves and quiet showing go there too.
 void install_focus_keeper();

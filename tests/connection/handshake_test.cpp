@@ -323,6 +323,29 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredCase{"Dc", ctl::dc_button, Panel::dc, Panel::stepper, ctl::run_dc1}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The board answers: it is set up for the stepper, whatever was chosen, and
+// the line beside Connect says so and where the DC panel is. A stepper chosen,
+// or answers ignored (the DC panel then opens), leave the line alone.
+TEST_F(HandshakeTest, DcChosenThenConnectedSaysTheBoardIsSetUpForTheStepper)
+{
+    headless::fire(ctl::dc_button);
+    EXPECT_FALSE(ui::visible(ctl::connect_note));
+    headless::fire(ctl::connect);
+    EXPECT_EQ(motor, 0);
+    EXPECT_TRUE(headless::panel_visible(Panel::stepper));
+    EXPECT_TRUE(ui::visible(ctl::connect_note));
+    EXPECT_EQ(ui::get_text(ctl::connect_note),
+              "Connected with the board set up for the stepper; the DC panel: Motor › DC motors");
+    // choosing DC motors then puts the note away
+    headless::select(item::dc_menu);
+    EXPECT_FALSE(ui::visible(ctl::connect_note));
+
+    ui::set_text(ctl::connect_note, "");
+    headless::fire(ctl::stepper_button);
+    headless::fire(ctl::connect);
+    EXPECT_FALSE(ui::visible(ctl::connect_note));
+}
+
 TEST_F(HandshakeTest, DcChosenWithAnswersIgnoredSendsNoStepperBatch)
 {
     headless::fire(ctl::dc_button);

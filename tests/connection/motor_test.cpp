@@ -20,6 +20,10 @@ TEST_F(MotorTest, DcRightAfterStartShowsNoPanel)
     ASSERT_TRUE(headless::fire(ctl::dc_button));
 
     EXPECT_FALSE(ui::dimmed(ctl::connect));
+    // the line that said why Connect was dimmed goes, and its tooltip says what it does
+    EXPECT_FALSE(ui::visible(ctl::connect_note));
+    EXPECT_EQ(headless::control(ctl::connect).tooltip,
+              "Reset the board, read its firmware revision and set it up");
     EXPECT_EQ(motor, 2);
     EXPECT_EQ(ui::get_int(ctl::dc_button), 1);
     EXPECT_EQ(ui::get_int(ctl::stepper_button), 0);

@@ -8,6 +8,8 @@
 #include "platform/ui.h"
 #include "tests/support/fake_opener.h"
 
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ TEST_F(Help, WithoutTheBoardsHelpFileTheGuideOpensWithTheDesktopsViewer)
         .step("nothing else shown", {}, [] { EXPECT_FALSE(shown(ctl::guide_page)); })
         .exit_program();
     EXPECT_EQ(run(s), 0);
-    EXPECT_EQ(opener.args(), Args{program_file("Gyrovan.html")});
+    EXPECT_EQ(opener.args(), Args{"file://" + program_file("Gyrovan.html") + "#main-panel"});
 }
 
 // On a machine where the opener finds no viewer, the guide still opens.
@@ -60,9 +62,16 @@ TEST_F(Help, WhenNoViewerOpensItTheGuideIsShownInTheProgram)
     e2e::Script s;
     s.click(ctl::help_beginning)
         .wait_for("the guide window", [] { return shown(ctl::guide_page); })
+        // at the main panel's paragraph, well below the guide's top
+        .wait_for("scrolled to the main panel's place",
+                  [] {
+                      auto *page = static_cast<QTextBrowser *>(qt_app::widget(ctl::guide_page));
+                      return page->verticalScrollBar()->value() > 0;
+                  })
         .step("read it", {},
               [] {
-                  EXPECT_EQ(ui::get_text(ctl::guide_page), program_file("Gyrovan.html"));
+                  EXPECT_EQ(ui::get_text(ctl::guide_page),
+                            program_file("Gyrovan.html") + "#main-panel");
                   EXPECT_EQ(ui::get_text(ctl::guide_note),
                             "xdg-open could not open " + program_file("Gyrovan.html") +
                                 " (status 3), so the user guide is shown here.");

@@ -68,7 +68,8 @@ class Launcher : public GyrovanTest {
     {
         EXPECT_TRUE(headless::popups().empty());
         EXPECT_TRUE(headless::panel_visible(Panel::user_guide));
-        EXPECT_EQ(ui::get_text(ctl::guide_page), in_program_dir("Gyrovan.html"));
+        const std::string page = ui::get_text(ctl::guide_page);
+        EXPECT_EQ(page.substr(0, page.find('#')), in_program_dir("Gyrovan.html"));
         EXPECT_EQ(ui::get_text(ctl::guide_note), why + ", so the user guide is shown here.");
     }
 };
@@ -128,6 +129,7 @@ TEST_F(Launcher, SelectorOutOfRangeDoesNothing)
 
 struct HelpCase {
     Ctrl control;
+    std::string place; // where in the user guide it opens
 };
 void PrintTo(const HelpCase &h, std::ostream *os) { *os << h.control.name; }
 
@@ -141,11 +143,21 @@ TEST_P(LauncherHelp, OpensTheHelpFileBeforeTheUserGuide)
     expect_opened(in_program_dir("Gyrovan.chm"));
 }
 
-TEST_P(LauncherHelp, WithoutTheHelpFileOpensTheUserGuide)
+// At the place of the panel the button belongs to, by the viewer and in the
+// program's own window alike.
+TEST_P(LauncherHelp, WithoutTheHelpFileOpensTheUserGuideAtItsPanelsPlace)
 {
-    create(in_program_dir("Gyrovan.html"));
+    const std::string guide = in_program_dir("Gyrovan.html");
+    create(guide);
     ASSERT_TRUE(headless::fire(GetParam().control));
-    expect_opened(in_program_dir("Gyrovan.html"));
+    ASSERT_EQ(headless::launches().size(), 1U);
+    EXPECT_EQ(headless::launches()[0].program, "xdg-open");
+    EXPECT_EQ(headless::launches()[0].args,
+              std::vector<std::string>{"file://" + guide + "#" + GetParam().place});
+    EXPECT_STREQ(path, guide.c_str());
+
+    ASSERT_TRUE(headless::end_launch(0, 2));
+    EXPECT_EQ(ui::get_text(ctl::guide_page), guide + "#" + GetParam().place);
 }
 
 TEST_P(LauncherHelp, WithNeitherFileShowsTheHelpFilesNameAndWhereItLooked)
@@ -165,10 +177,23 @@ TEST_P(LauncherHelp, IgnoresEventsOtherThanCommit)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachControl, LauncherHelp,
-                         ::testing::Values(HelpCase{ctl::help_beginning},
-                                           HelpCase{ctl::help_speed_and_index},
-                                           HelpCase{ctl::help_dc_running}),
+                         ::testing::Values(HelpCase{ctl::help_beginning, "main-panel"},
+                                           HelpCase{ctl::help_speed_and_index, "stepper-speed"},
+                                           HelpCase{ctl::help_dc_running, "dc-panel"}),
                          [](const auto &info) { return std::string(info.param.control.name); });
+
+// The stepper panel's Help opens the move table's place in indexing mode.
+TEST_F(Launcher, TheStepperHelpFollowsTheModeShown)
+{
+    const std::string guide = in_program_dir("Gyrovan.html");
+    create(guide);
+    ui::set_visible(ctl::run_index, true);
+    ui::set_visible(ctl::run, false);
+    ASSERT_TRUE(headless::fire(ctl::help_speed_and_index));
+    ASSERT_EQ(headless::launches().size(), 1U);
+    EXPECT_EQ(headless::launches()[0].args,
+              std::vector<std::string>{"file://" + guide + "#stepper-indexing"});
+}
 
 // Blanks and quotes in the path must reach the viewer as one unchanged argument.
 TEST_F(Launcher, PathWithBlanksAndQuotesIsPassedWhole)
@@ -264,22 +289,55 @@ TEST_F(Launcher, TheMainPanelsLinkLineOpensTheDocumentationPanel)
     EXPECT_TRUE(headless::launches().empty());
 }
 
-TEST_F(Launcher, WebStartsTheBatchFileAndNeverShowsAMessage)
+// The web link starts the batch file; when that cannot be done a Warning says
+// why and names the file it tried.
+TEST_F(Launcher, WebStartsTheBatchFileOrSaysWhyNot)
 {
     const std::string bat = in_program_dir("web.bat");
     std::snprintf(web_bat_path, sizeof web_bat_path, "%s", bat.c_str());
-
-    // missing file, then a launch that fails: both silent
-    ASSERT_TRUE(headless::fire(ctl::web));
-    headless::fail_launches(true);
-    ASSERT_TRUE(headless::fire(ctl::web));
-    headless::fire(ctl::web, Event::other);
-
-    ASSERT_EQ(headless::launches().size(), 2U);
-    for (const headless::Launch &l : headless::launches()) {
-        EXPECT_EQ(l.program, bat);
-        EXPECT_TRUE(l.args.empty());
+    const struct {
+        const char *name;
+        bool present;
+        bool starts;
+        int ends_with; // -1: still running
+        std::string said;
+    } rows[] = {
+        {"missing", false, true, -1, bat + " is not there"},
+        {"cannot start", true, false, -1, bat + " cannot be started (it must be an executable script)"},
+        {"fails", true, true, 2, bat + " ended in failure (status 2)"},
+        {"opens", true, true, 0, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        headless::clear_popups();
+        std::filesystem::remove(bat);
+        if (row.present)
+            create(bat);
+        headless::fail_launches(!row.starts);
+        const std::size_t launched = headless::launches().size();
+        ASSERT_TRUE(headless::fire(ctl::web));
+        if (row.present) {
+            ASSERT_EQ(headless::launches().size(), launched + 1);
+            EXPECT_EQ(headless::launches().back().program, bat);
+            EXPECT_TRUE(headless::launches().back().args.empty());
+        } else {
+            EXPECT_EQ(headless::launches().size(), launched);
+        }
+        if (row.ends_with >= 0 && row.starts)
+            headless::end_launch(headless::launches().size() - 1, row.ends_with);
+        if (row.said.empty()) {
+            EXPECT_TRUE(headless::popups().empty());
+            continue;
+        }
+        ASSERT_EQ(headless::popups().size(), 1U);
+        EXPECT_EQ(headless::popups()[0].title, "Warning");
+        EXPECT_EQ(headless::popups()[0].text,
+                  "The board's web page cannot be opened: " + row.said + ".");
+        EXPECT_EQ(headless::popups()[0].detail, "Tried to start " + bat);
     }
+    headless::fail_launches(false);
+    headless::clear_popups();
+    headless::fire(ctl::web, Event::other);
     EXPECT_TRUE(headless::popups().empty());
 }
 

@@ -17,6 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -26,6 +29,7 @@
 #include <QPen>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolTip>
 
@@ -399,6 +403,145 @@ TEST_F(ChartTest, HoverAndSavedCurvesGiveThePlottedValues)
         EXPECT_DOUBLE_EQ(cells[1].toDouble(), accel_graph[row]) << "row " << row;
         EXPECT_DOUBLE_EQ(cells[2].toDouble(), torque_accel_graph[row]) << "row " << row;
     }
+}
+
+// Where the user chose nothing, the current has its own axis: a slow ramp
+// under a High current is not squashed to the floor of a 0-10000 scale.
+TEST_F(ChartTest, TheDefaultViewPutsTheCurrentOnItsOwnAxis)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray old_home = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    show_panel();
+    type(300, 600, 1200);
+    accel_torque = 3;
+    refresh_graph();
+    QCoreApplication::processEvents();
+    const auto *view = placeholder(ctl::accel_graph)->findChild<QChartView *>();
+    ASSERT_NE(view, nullptr);
+    bool right_shown = false;
+    double left_top = 0;
+    for (QAbstractAxis *a : view->chart()->axes(Qt::Vertical)) {
+        if (a->alignment() == Qt::AlignRight)
+            right_shown = a->isVisible();
+        else
+            left_top = static_cast<QCategoryAxis *>(a)->max();
+    }
+    EXPECT_TRUE(right_shown);
+    // the left axis fits the speed of 300, not the current's 10000
+    EXPECT_LT(left_top, 1000.0);
+    auto *own = placeholder(ctl::accel_graph)->findChild<QAction *>(QStringLiteral("current_own_axis"));
+    ASSERT_NE(own, nullptr);
+    auto *menu = placeholder(ctl::accel_graph)->findChild<QMenu *>(QStringLiteral("chart_menu"));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(own->isChecked());
+    if (old_home.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", old_home);
+}
+
+// A chart is a Tab stop with a name, a mark while it has the keyboard, and
+// its menu on the Menu key and Shift+F10; resting the pointer keeps the values.
+TEST_F(ChartTest, AFocusedChartIsNamedMarkedAndOpensItsMenuFromTheKeyboard)
+{
+    show_panel();
+    type(300, 600, 1200);
+    refresh_graph();
+    QCoreApplication::processEvents();
+    const struct {
+        Ctrl graph;
+        const char *name;
+    } charts[] = {{ctl::accel_graph, "Acceleration profile"},
+                  {ctl::decel_graph, "Deceleration profile"}};
+    for (const auto &c : charts) {
+        SCOPED_TRACE(c.name);
+        auto *view = placeholder(c.graph)->findChild<QChartView *>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->accessibleName(), QString::fromLatin1(c.name));
+        EXPECT_TRUE(view->focusPolicy() & Qt::TabFocus);
+        auto *menu = placeholder(c.graph)->findChild<QMenu *>(QStringLiteral("chart_menu"));
+        ASSERT_NE(menu, nullptr);
+
+        QWidget *panel = qt_app::panel_widget(Panel::stepper);
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        view->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view->hasFocus());
+        // the mark: the border drawn in the highlight colour while focused
+        const QImage marked = view->grab().toImage();
+        view->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage unmarked = view->grab().toImage();
+        EXPECT_NE(marked.pixelColor(0, view->height() / 2),
+                  unmarked.pixelColor(0, view->height() / 2));
+
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+        for (const auto &[key, mods] : keys) {
+            view->setFocus(Qt::TabFocusReason);
+            QKeyEvent press(QEvent::KeyPress, key, mods);
+            QCoreApplication::sendEvent(view, &press);
+            EXPECT_TRUE(menu->isVisible()) << key;
+            menu->hide();
+        }
+        // another key is the chart's as before
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &other);
+        EXPECT_FALSE(menu->isVisible());
+
+        // resting on the plot: the values, not the chart's static tooltip
+        QChart *chart = view->chart();
+        const QPoint at = chart->plotArea().center().toPoint();
+        QHelpEvent rest(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(view->viewport(), &rest);
+        EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral(" s")) ||
+                    QToolTip::text().contains(QStringLiteral(" s\n")))
+            << QToolTip::text().toStdString();
+        EXPECT_NE(QToolTip::text(), placeholder(c.graph)->toolTip());
+        QToolTip::hideText();
+    }
+}
+
+// No axis title is cut: each fits beside the plot it names, in both views.
+TEST(PanelFit, ChartAxisTitlesAreWhole)
+{
+    ASSERT_TRUE(ui::init(program_forms));
+    ASSERT_TRUE(ui::load_panel(Panel::stepper));
+    ChartTest::show_panel();
+    ChartTest::type(300, 600, 1200);
+    refresh_graph();
+    auto *own = placeholder(ctl::accel_graph)->findChild<QAction *>(QStringLiteral("current_own_axis"));
+    ASSERT_NE(own, nullptr);
+    QTemporaryDir home;
+    const QByteArray old_home = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    for (const bool on : {false, true}) {
+        own->setChecked(on);
+        emit own->triggered(on);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        for (const Ctrl &graph : {ctl::accel_graph, ctl::decel_graph}) {
+            const auto *view = placeholder(graph)->findChild<QChartView *>();
+            ASSERT_NE(view, nullptr);
+            const QRectF plot = view->chart()->plotArea();
+            for (QAbstractAxis *a : view->chart()->axes()) {
+                if (!a->isVisible() || a->titleText().isEmpty())
+                    continue;
+                const double room =
+                    a->orientation() == Qt::Vertical ? plot.height() : plot.width();
+                EXPECT_LE(QFontMetricsF(a->titleFont()).horizontalAdvance(a->titleText()), room)
+                    << a->titleText().toStdString() << (on ? " (own axis)" : " (shared)");
+            }
+        }
+    }
+    if (old_home.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", old_home);
+    ui::hide_panel(Panel::stepper);
 }
 
 // A chart module that is there but does not load (a damaged file, a library

@@ -9,14 +9,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -225,9 +228,57 @@ TEST_F(Controls, TextColourAndHighlightShowOnTheLabel)
     ui::set_highlight(ctl::main_status, false);
     label->ensurePolished();
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 0));
-    // the form's own font stays; the light background goes
+    // the form's own font stays; the highlight's background goes
     EXPECT_NE(label->palette().color(QPalette::Window), lit);
-    EXPECT_EQ(lit, QColor(0xff, 0xf2, 0xa8));
+}
+
+double luminance(const QColor &c)
+{
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// "KR4 Connected" stays red, on a background from the palette that reads at
+// 4.5:1 or better, in a light and in a dark palette.
+TEST_F(Controls, TheConnectedStatusReadsInTheLightAndTheDarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    const struct {
+        const char *name;
+        QPalette palette;
+    } palettes[] = {{"light", QApplication::style()->standardPalette()}, {"dark", dark}};
+    auto *label = as<QLabel>(ctl::main_status);
+    ASSERT_NE(label, nullptr);
+    for (const auto &p : palettes) {
+        SCOPED_TRACE(p.name);
+        QApplication::setPalette(p.palette);
+        ui::set_text(ctl::main_status, "KR4 Connected");
+        ui::set_text_color(ctl::main_status, 0xFF0000);
+        ui::set_highlight(ctl::main_status, true);
+        label->ensurePolished();
+        const QColor text = label->palette().color(QPalette::WindowText);
+        const QColor ground = label->palette().color(QPalette::Window);
+        EXPECT_EQ(text, QColor(255, 0, 0));
+        EXPECT_GE(contrast(text, ground), 4.5) << ground.name().toStdString();
+        // painted so: the label fills its background
+        const QImage shot = label->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(1, 1), ground);
+        ui::set_highlight(ctl::main_status, false);
+        ui::set_text_color(ctl::main_status, 0);
+    }
+    QApplication::setPalette(before);
 }
 
 // Inside a callback (a transfer polling for its abort button) a click is only

@@ -145,12 +145,14 @@ TEST_F(Desktop, EscapeThatPressedNothingGoesOnToThePanel)
     ui::bind_keys(Panel::stepper, nullptr);
 }
 
-// Ctrl+O, Ctrl+S and Ctrl+Q from the menu descriptions, on each panel with a bar.
+// Ctrl+O, Ctrl+S (save in place), Ctrl+Shift+S (save as) and Ctrl+Q from the
+// menu descriptions, on each panel with a bar.
 TEST_F(Desktop, StandardShortcutsWorkOnEveryBar)
 {
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc}) {
         ui::bind(item::load(bar), [](Panel) { items_seen.push_back("load"); });
-        ui::bind(item::save(bar), [](Panel) { items_seen.push_back("save"); });
+        ui::bind(item::save_silent(bar), [](Panel) { items_seen.push_back("save"); });
+        ui::bind(item::save(bar), [](Panel) { items_seen.push_back("save as"); });
         ui::bind(item::exit_program(bar), [](Panel) { items_seen.push_back("exit"); });
     }
     const Panel panels[] = {Panel::main, Panel::stepper, Panel::dc};
@@ -161,12 +163,14 @@ TEST_F(Desktop, StandardShortcutsWorkOnEveryBar)
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
-        EXPECT_EQ(items_seen, (std::vector<std::string>{"load", "save", "exit"}));
+        EXPECT_EQ(items_seen, (std::vector<std::string>{"load", "save", "save as", "exit"}));
         ui::hide_panel(p);
     }
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc}) {
         ui::bind(item::load(bar), MenuCallback{nullptr});
+        ui::bind(item::save_silent(bar), MenuCallback{nullptr});
         ui::bind(item::save(bar), MenuCallback{nullptr});
         ui::bind(item::exit_program(bar), MenuCallback{nullptr});
     }
@@ -241,6 +245,32 @@ TEST_F(Desktop, PortsDialogThatCannotSaveSaysSoAndStaysOpen)
     ui::show_ports_dialog();
     EXPECT_EQ(error_title, "Error");
     EXPECT_TRUE(stayed_open);
+}
+
+// Tab and Shift+Tab leave the device table; Esc closes the dialog.
+TEST_F(Desktop, TabLeavesThePortsDialogsDeviceTable)
+{
+    QWidget *after_tab = nullptr;
+    QWidget *after_backtab = nullptr;
+    QWidget *table = nullptr;
+    bool closed_by_escape = false;
+    when_modal_shows([&](QWidget *dialog) {
+        table = dialog->findChild<QTableWidget *>("ports_devices");
+        table->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(table, Qt::Key_Tab);
+        after_tab = dialog->focusWidget();
+        table->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+        after_backtab = dialog->focusWidget();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        closed_by_escape = !dialog->isVisible();
+    });
+    ui::show_ports_dialog();
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(after_tab, table);
+    EXPECT_NE(after_backtab, table);
+    EXPECT_NE(after_tab, nullptr);
+    EXPECT_TRUE(closed_by_escape);
 }
 
 TEST_F(Desktop, ProgramDirectoryOfTheTestsIsWritable)

@@ -132,6 +132,49 @@ TEST(KeyValues, DebugRevealKeyIsCtrlShiftDAndNothingElse)
         }
 }
 
+// Inside a level group the arrows walk its buttons, round at the ends, without
+// pressing any; outside a group they are the widget's own.
+TEST_F(Events, ArrowsMoveBetweenTheButtonsOfALevelGroup)
+{
+    QWindow *stepper = shown(Panel::stepper);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stepper));
+    const auto &group = ctl::torque_buttons[0];
+    auto focus_is = [](const Ctrl &c) { return QApplication::focusWidget() == qt_app::widget(c); };
+    auto checked = [&group] {
+        std::vector<bool> marks;
+        for (const Ctrl &b : group)
+            marks.push_back(static_cast<QAbstractButton *>(qt_app::widget(b))->isChecked());
+        return marks;
+    };
+    const std::vector<bool> before = checked();
+    ui::set_focus(group[1]);
+    ASSERT_TRUE(focus_is(group[1]));
+    QTest::keyClick(stepper, Qt::Key_Right);
+    EXPECT_TRUE(focus_is(group[2]));
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_TRUE(focus_is(group[3]));
+    QTest::keyClick(stepper, Qt::Key_Right);
+    EXPECT_TRUE(focus_is(group[0])) << "round from the last to the first";
+    QTest::keyClick(stepper, Qt::Key_Left);
+    EXPECT_TRUE(focus_is(group[3]));
+    QTest::keyClick(stepper, Qt::Key_Up);
+    EXPECT_TRUE(focus_is(group[2]));
+    EXPECT_EQ(checked(), before) << "moving presses nothing";
+
+    // a dimmed button is passed over
+    ui::set_dimmed(group[3], true);
+    QTest::keyClick(stepper, Qt::Key_Right);
+    EXPECT_TRUE(focus_is(group[0]));
+    ui::set_dimmed(group[3], false);
+
+    // the same on the DC panel's limit groups
+    QWindow *dc = shown(Panel::dc);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dc));
+    ui::set_focus(ctl::dc_current_buttons[0][0]);
+    QTest::keyClick(dc, Qt::Key_Right);
+    EXPECT_TRUE(focus_is(ctl::dc_current_buttons[0][1]));
+}
+
 TEST_F(Events, KeysReachTheirPanelsCallbackOnce)
 {
     ui::bind_keys(Panel::stepper, record_key);

@@ -72,8 +72,10 @@ TEST(UserGuide, AMissingSectionOrPictureStopsTheBuildNamingIt)
     QTemporaryDir dir;
     const QString readme = dir.filePath(QStringLiteral("README.md"));
     const QString out = dir.filePath(QStringLiteral("Gyrovan.html"));
-    write(readme, "# Gyrovan\n\nOpening.\n\n## Using Gyrovan\n\nPress ![Main](shot.png).\n\n"
-                  "```sh\n## not a heading\n```\n");
+    const QByteArray places = "**Main panel.** m\n\n**Stepper panel, speed control mode.** s\n\n"
+                              "**Stepper panel, indexing mode.** i\n\n**DC panel.** d\n\n";
+    write(readme, "# Gyrovan\n\nOpening.\n\n## Using Gyrovan\n\nPress ![Main](shot.png).\n\n" +
+                      places + "```sh\n## not a heading\n```\n");
 
     ToolRun run =
         make_guide(readme, out, {QStringLiteral("Using Gyrovan"), QStringLiteral("Ports")});
@@ -94,4 +96,15 @@ TEST(UserGuide, AMissingSectionOrPictureStopsTheBuildNamingIt)
     const QString html = text_of(out);
     EXPECT_TRUE(html.contains(QStringLiteral("Opening.")));
     EXPECT_TRUE(html.contains(QStringLiteral("data:image/png;base64,iVBORw==")));
+
+    // the places the Help buttons open at
+    for (const char *anchor : {"main-panel", "stepper-speed", "stepper-indexing", "dc-panel"})
+        EXPECT_TRUE(html.contains(QStringLiteral("<a name=\"%1\"").arg(QLatin1String(anchor))))
+            << anchor;
+    // a paragraph reworded away stops the build, naming it
+    write(readme, "# Gyrovan\n\nOpening.\n\n## Using Gyrovan\n\n**Main panel.** m\n");
+    run = make_guide(readme, out, {QStringLiteral("Using Gyrovan")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.said.contains(QStringLiteral("Stepper panel, speed control mode.")))
+        << run.said.toStdString();
 }

@@ -6,6 +6,7 @@
 #include "stepper/stepper.h"
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -187,8 +188,9 @@ TEST_F(MenusTest, DebugKeyRevealsTwelveItemsOnExactMatchOnly)
         for (const Ctrl &c : debug_items)
             EXPECT_FALSE(ui::visible(c)) << c.name;
     }
-    // the right key on another panel reaches no callback
-    EXPECT_FALSE(headless::key(Panel::main, DEBUG_REVEAL_KEY));
+    // the right key on another panel reveals nothing
+    headless::key(Panel::main, DEBUG_REVEAL_KEY);
+    headless::key(Panel::dc, DEBUG_REVEAL_KEY);
     debug(Event::other, DEBUG_REVEAL_KEY);
     for (const Ctrl &c : debug_items)
         EXPECT_FALSE(ui::visible(c)) << c.name;
@@ -322,3 +324,27 @@ TEST_F(MenusTest, EveryShellItemAndControlIsBound)
     EXPECT_TRUE(headless::is_bound_keys(Panel::stepper));
 }
 } // namespace
+
+// F1 on a panel with a Help button is that button: the guide opens at the
+// panel's place. Other keys pass.
+TEST_F(MenusTest, F1OnEachPanelOpensItsHelp)
+{
+    std::ofstream(headless::program_dir() + "/Gyrovan.html") << "<html></html>";
+    const struct {
+        Panel panel;
+        const char *place;
+    } rows[] = {{Panel::main, "#main-panel"}, {Panel::stepper, "#stepper-speed"},
+                {Panel::dc, "#dc-panel"}};
+    std::size_t launched = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.place);
+        ASSERT_TRUE(headless::key(row.panel, 0x1030));
+        ASSERT_EQ(headless::launches().size(), ++launched);
+        const std::string address = headless::launches().back().args.at(0);
+        EXPECT_EQ(address.substr(address.find('#')), row.place);
+        // Shift+F1 and a letter open nothing
+        headless::key(row.panel, 0x11030);
+        headless::key(row.panel, 0x41);
+        EXPECT_EQ(headless::launches().size(), launched);
+    }
+}

@@ -1,6 +1,7 @@
 // What a profile chart offers beyond its curves: a context menu (the current
-// on its own axis, saving the picture or the curves), the values under the
-// pointer, and the view option kept in the user's configuration directory.
+// on its own axis, saving the picture or the curves) by pointer or keyboard,
+// the values under the pointer, its name and focus mark, and the view option
+// kept in the user's configuration directory.
 #include "platform/files.h"
 #include "platform/popup.h"
 #include "platform/qt/views/chart_module.h"
@@ -13,6 +14,8 @@
 #include <QByteArray>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
@@ -86,7 +89,7 @@ bool write_option(const std::string &key, const std::string &value)
     return files::replace_contents(path, out.str());
 }
 
-bool own_axis = false;
+bool own_axis = true;
 bool own_axis_read = false;
 
 void set_own_axis(bool on)
@@ -198,8 +201,45 @@ void show_values(qtb::Graph &g, const QPoint &at, const QPoint &global)
         if (i < values.size())
             text += QStringLiteral("\n%1: %2").arg(qtb::curve_name(n), value_text(g, n, values[i]));
     }
-    QToolTip::showText(global, text, g.chart->view());
+    // It stays while the pointer rests; moving on or leaving shows the next or none.
+    QToolTip::showText(global, text, g.chart->view(), {}, 24 * 60 * 60 * 1000);
 }
+
+bool show_values_at(qtb::Graph &g, const QPoint &at, const QPoint &global)
+{
+    double t = 0.0;
+    if (g.curves.empty() || !g.chart->time_at(at, t))
+        return false;
+    show_values(g, at, global);
+    return true;
+}
+
+// The chart's menu under the keyboard: the Menu key or Shift+F10 on a focused
+// chart opens it in the middle of the chart, as the right button does under
+// the pointer.
+class ChartKeys : public QObject {
+  public:
+    ChartKeys(QWidget *view, QMenu *menu) : QObject(view), view_(view), menu_(menu) {}
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(e);
+            const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+            if ((k->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+                (k->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+                menu_->popup(view_->mapToGlobal(view_->rect().center()));
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    QWidget *view_;
+    QMenu *menu_;
+};
 
 class Hover : public QObject {
   public:
@@ -211,6 +251,11 @@ class Hover : public QObject {
         if (e->type() == QEvent::MouseMove) {
             const auto *m = static_cast<QMouseEvent *>(e);
             show_values(g_, m->position().toPoint(), m->globalPosition().toPoint());
+        } else if (e->type() == QEvent::ToolTip) {
+            // Resting on the plot keeps the values; the chart's own tooltip
+            // (what it shows) is for the rest of it.
+            const auto *h = static_cast<QHelpEvent *>(e);
+            return show_values_at(g_, h->pos(), h->globalPos());
         } else if (e->type() == QEvent::Leave) {
             QToolTip::hideText();
         }
@@ -226,7 +271,9 @@ namespace qtb {
 bool current_on_own_axis()
 {
     if (!own_axis_read) {
-        own_axis = read_option(axis_key) == "own";
+        // The current on its own axis unless the user chose the shared one:
+        // on one axis a slow ramp lies flat under a High current.
+        own_axis = read_option(axis_key) != "shared";
         own_axis_read = true;
     }
     return own_axis;
@@ -265,5 +312,14 @@ void add_chart_tools(Graph &g)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view, &QWidget::customContextMenuRequested, menu,
                      [view, menu](const QPoint &at) { menu->popup(view->mapToGlobal(at)); });
+    view->installEventFilter(new ChartKeys(view, menu));
+
+    // A Tab stop of its own: named as its placeholder, and marked while it
+    // has the keyboard (the border is there all the time, so nothing moves).
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setAccessibleName(placeholder->accessibleName());
+    view->setAccessibleDescription(placeholder->objectName());
+    view->setStyleSheet(QStringLiteral("QGraphicsView { border: 2px solid transparent; }"
+                                       "QGraphicsView:focus { border: 2px solid palette(highlight); }"));
 }
 } // namespace qtb

@@ -91,6 +91,8 @@ class PortsDialog : public QDialog {
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
         table_->setMinimumHeight(120);
+        // Tab goes on to the buttons; the arrows move between the cells.
+        table_->setTabKeyNavigation(false);
         devices_label->setBuddy(table_);
         layout->addWidget(devices_label);
         layout->addWidget(table_);

@@ -123,6 +123,9 @@ class Chart final : public QChartView, public qtb::ProfileChart {
         if (scales) {
             show_axis(left_, own_axis ? scales->left : scales->shared);
             show_axis(right_, scales->right);
+            // The level names say what this axis is, and the legend names its
+            // curve: a title beside them would squeeze "Medium" to "Medi…".
+            right_->setTitleText(QString());
         }
         right_->setVisible(own_axis);
         attach_current();
