@@ -5,6 +5,8 @@
 # include only platform headers and are included only from their own folder or
 # from outside the libraries (the program's main, tests, benchmarks, desktop
 # tools); the command line's backend also from the command line (cli/).
+# The platform (the seam and its backends) names no panel, bar, control or
+# item of the program: those live in ui/roles.h, above it.
 # The README's layer table must name the same libraries in the same layers.
 # Prints each offending file and include; fails when there is one.
 set -euo pipefail
@@ -72,6 +74,13 @@ for lib in "${!level[@]}"; do
         check_file "$file" "$lib"
     done < <(find "tests/$lib" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 done
+
+# the seam knows the program's panels and controls only as start-up hands them in
+while read -r file name; do
+    echo "$file: names the program's $name (the seam knows no panel by name)"
+    faults=$((faults + 1))
+done < <(grep -rnoE --include='*.cpp' --include='*.h' '\b(Panel|Bar)::[a-z_]+|\b(ctl|item)::[a-z_]+' platform |
+    sed -E 's/^([^:]*):[0-9]+:/\1 /' | sort -u)
 
 # the README's layer table names the same libraries in the same layers
 declare -A listed
