@@ -20,7 +20,10 @@ bool accept_other_revision()
             "Working with an incorrect firmware revision\nmay have unpredictable results");
         return true;
     }
-    if (!popup::confirm(FIRMWARE_TITLE, "Upgrade KR4 firmware to current revision?"))
+    // No is the default: Yes puts the board into its loader, and Enter alone
+    // must not start that.
+    if (!popup::confirm(FIRMWARE_TITLE, "Upgrade KR4 firmware to current revision?",
+                        popup::Default::no))
         return false;
     fw_upgrade_2();
     clk::pause(0.4);

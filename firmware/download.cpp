@@ -85,12 +85,14 @@ std::string port_text()
     return "COM" + std::to_string(com_port) + " (" + serial::device_path(com_port) + ")";
 }
 
-// The main window's close (or the Exit button) during the transfer: the
-// board would be left in its loader with a cut record, so the user decides.
-// True when the transfer is to stop.
+// The main window's close (the Exit button, File > Exit) during the
+// transfer: the board would be left in its loader with a cut record, so the
+// user decides. True when the transfer is to stop.
 bool close_confirmed()
 {
-    const int closes = dispatch::polled_count(ctl::exit_all);
+    int closes = dispatch::polled_count(ctl::exit_all);
+    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
+        closes += dispatch::polled_count(item::exit_program(bar));
     if (closes == 0)
         return false;
     // Seen once: a later close asks again.

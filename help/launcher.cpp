@@ -9,8 +9,11 @@
 #include "shared/shared.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 std::int32_t document;
@@ -34,14 +37,43 @@ constexpr const char *no_viewer_text = "Cannot find file viewer.  Pls install vi
 
 using Fallback = std::function<void(const std::string &why)>;
 
-bool file_exists(const std::string &full_path)
+// The guide is read by the program's own window when no viewer opens it; a
+// real one, pictures included, is well under a MiB.
+constexpr std::uintmax_t largest_guide_shown = std::uintmax_t(16) << 20;
+
+// Empty when `full_path` is a regular file (a symlink to one is followed) of
+// at most `limit` bytes, else what is wrong. It is looked at, never opened:
+// a FIFO or a device there is not waited on, and nothing missing is created.
+std::string unusable(const std::string &full_path,
+                     std::uintmax_t limit = std::numeric_limits<std::uintmax_t>::max())
 {
-    // Read-only, so a missing file is never created by looking for it.
-    std::FILE *file = std::fopen(full_path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
+    std::error_code error;
+    const auto status = std::filesystem::status(full_path, error);
+    if (!std::filesystem::exists(status))
+        return "missing";
+    if (!std::filesystem::is_regular_file(status))
+        return "is not a regular file";
+    const std::uintmax_t size = std::filesystem::file_size(full_path, error);
+    if (error)
+        return "cannot be read (" + error.message() + ")";
+    if (size > limit)
+        return "is over " + std::to_string(limit >> 20) + " MiB";
+    return {};
+}
+
+bool file_exists(const std::string &full_path) { return unusable(full_path).empty(); }
+
+// For the missing-file message: what stands there instead, if anything.
+std::string what_is_there(const std::string &full_path)
+{
+    const std::string wrong = unusable(full_path);
+    if (wrong.empty() || wrong == "missing")
+        return {};
+    std::string there(1, '\n');
+    there += std::filesystem::path(full_path).filename().string();
+    there += ' ';
+    there += wrong;
+    return there;
 }
 
 void hold_path(const std::string &full_path)
@@ -92,8 +124,18 @@ std::string file_address(const std::string &full_path, const char *place)
 void show_user_guide_at(const std::string &why, const char *place)
 {
     const std::string guide = files::full_path(user_guide_file);
-    if (!file_exists(guide)) {
+    const std::string wrong = unusable(guide, largest_guide_shown);
+    if (wrong == "missing") {
         say_no_viewer(why);
+        return;
+    }
+    if (!wrong.empty()) {
+        std::string detail = why;
+        detail += '\n';
+        detail += guide;
+        detail += " cannot be shown here: it ";
+        detail += wrong;
+        say_no_viewer(detail);
         return;
     }
     ui::set_text(ctl::guide_note, why + ", so the user guide is shown here.");
@@ -118,7 +160,8 @@ void open_help(const char *place)
         hold_path(help);
         popup::message(help_file, missing_text,
                        std::string("Looked for it, and for the user guide ") + user_guide_file +
-                           ", in " + files::program_dir());
+                           ", in " + files::program_dir() + what_is_there(help) +
+                           what_is_there(guide));
         return;
     }
     hold_path(guide);
@@ -130,7 +173,8 @@ void open_user_guide()
     const std::string guide = files::full_path(user_guide_file);
     hold_path(guide);
     if (!file_exists(guide)) {
-        popup::message(user_guide_file, missing_text, "Looked for it in " + files::program_dir());
+        popup::message(user_guide_file, missing_text,
+                       "Looked for it in " + files::program_dir() + what_is_there(guide));
         return;
     }
     open_with_viewer(guide, show_user_guide_here);
@@ -142,7 +186,8 @@ void launch_file(const char *file_name)
     const std::string full_path = files::full_path(file_name);
     hold_path(full_path);
     if (!file_exists(full_path)) {
-        popup::message(file_name, missing_text, "Looked for it in " + files::program_dir());
+        popup::message(file_name, missing_text,
+                       "Looked for it in " + files::program_dir() + what_is_there(full_path));
         return;
     }
     open_with_viewer(full_path, say_no_viewer);

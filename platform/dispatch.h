@@ -43,10 +43,12 @@ void reset();
 // soon; kept notifications then run one per pass of the loop.
 void set_deferrer(void (*later)(void (*fn)()));
 // While a firmware transfer polls for its abort button, commits on controls
-// are recorded here instead of running.
+// and chosen menu items are recorded here instead of running.
 void begin_poll();
 bool polled(const Ctrl &c);      // was a commit on `c` recorded since begin_poll?
 int polled_count(const Ctrl &c); // how many were
+int polled_count(const Item &i); // how many times `i` was chosen
 void end_poll();
 void record_commit(const Ctrl &c);
+void record_choice(const Item &i);
 } // namespace dispatch

@@ -140,6 +140,10 @@ int exit_all(Event event)
 
 void exit_all_2(Panel)
 {
+    // As the Exit button: one chosen during a download the user let go on
+    // is not an exit any more.
+    if (firmware_close_declined())
+        return;
     exit_Gyrovan();
     ui::quit_event_loop();
 }

@@ -213,6 +213,8 @@ void show_run_buttons()
     const bool running = speed_running || table_run_going();
     ui::set_dimmed(ctl::run, running || !board_linked());
     ui::set_dimmed(ctl::run_index, running || stopped_move_pending() || !board_linked());
+    // Home moves the motor as well; Disable, which only switches it off, stays.
+    ui::set_dimmed(ctl::home, !board_linked());
 }
 
 void send_all_data()

@@ -17,6 +17,7 @@ constexpr std::size_t max_held = 256;
 std::deque<std::function<void()>> held;
 bool polling = false;
 std::vector<Ctrl> commits;
+std::vector<Item> choices;
 
 void (*defer)(void (*)()) = nullptr;
 void (*exit_fn)() = nullptr;
@@ -185,12 +186,14 @@ void reset()
     pending.clear();
     polling = false;
     commits.clear();
+    choices.clear();
 }
 
 void begin_poll()
 {
     polling = true;
     commits.clear();
+    choices.clear();
 }
 
 bool polled(const Ctrl &c)
@@ -209,15 +212,30 @@ int polled_count(const Ctrl &c)
     return n;
 }
 
+int polled_count(const Item &i)
+{
+    int n = 0;
+    for (const auto &seen : choices)
+        n += seen == i ? 1 : 0;
+    return n;
+}
+
 void end_poll()
 {
     polling = false;
     commits.clear();
+    choices.clear();
 }
 
 void record_commit(const Ctrl &c)
 {
     if (polling)
         commits.push_back(c);
+}
+
+void record_choice(const Item &i)
+{
+    if (polling)
+        choices.push_back(i);
 }
 } // namespace dispatch

@@ -124,6 +124,7 @@ bool select(const Item &i)
     auto it = menu_callbacks.find(key_of(i));
     if (it == menu_callbacks.end() || ui::dimmed(i))
         return false;
+    dispatch::record_choice(i);
     MenuCallback cb = it->second;
     Panel p = panel_of(i.bar);
     return dispatch::run([cb, p] { cb(p); });

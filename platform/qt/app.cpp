@@ -1,6 +1,7 @@
 // The toolkit's start, the event loop and its end, and the orderly exit on
 // SIGINT, SIGTERM and SIGHUP.
 #include "platform/dispatch.h"
+#include "platform/files.h"
 #include "platform/qt/icon_pixels.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +28,8 @@ char *default_argv[] = {default_name, nullptr};
 char **app_argv = default_argv;
 
 bool resources_registered = false;
+// The panel file is some hundred KB; far more is no panel file.
+constexpr std::size_t largest_form_file = std::size_t(16) << 20;
 bool quit_requested = false;
 bool in_main_loop = false;
 
@@ -144,6 +148,13 @@ bool ui::init(const Forms &forms)
         qtb::complain("cannot find " + uir.toStdString());
         return false;
     }
+    // Looked at as every other file is first (a regular file, opened without
+    // waiting on a FIFO, of bounded size): the toolkit's own open would wait.
+    std::string why;
+    if (!files::read_regular(uir.toStdString(), largest_form_file, &why)) {
+        qtb::complain("cannot read " + uir.toStdString() + ": " + why);
+        return false;
+    }
     if (!QResource::registerResource(uir)) {
         qtb::complain("cannot read " + uir.toStdString());
         return false;
@@ -152,9 +163,9 @@ bool ui::init(const Forms &forms)
     // Every window, dialogs and message boxes included, carries the program's icon.
     QIcon icon;
     for (const qtb::IconPixels &drawn : qtb::program_icon)
-        icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(drawn.pixels),
-                                                 drawn.size, drawn.size,
-                                                 QImage::Format_ARGB32_Premultiplied)));
+        icon.addPixmap(
+            QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(drawn.pixels), drawn.size,
+                                      drawn.size, QImage::Format_ARGB32_Premultiplied)));
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("gyrovan"));
     return true;

@@ -93,6 +93,7 @@ bool build_bar(Bar b)
                 QSignalBlocker quiet(bound->action);
                 bound->action->setChecked(!checked);
             }
+            dispatch::record_choice(bound->item);
             if (!bound->callback)
                 return;
             MenuCallback cb = bound->callback;

@@ -210,6 +210,25 @@ TEST_F(HandshakeTest, ShortReplyKeepsEarlierBytesBehindIt)
     EXPECT_EQ(handshake_popups(), (std::vector<Shown>{revision_question, upgrade_confirm}));
 }
 
+// Enter alone must not start a reflash: the upgrade question's Yes puts the
+// board into its loader, so No is its default, as for "OK to Proceed?".
+TEST_F(HandshakeTest, TheUpgradeQuestionDefaultsToNo)
+{
+    headless::board().revision = " 2P0 ";
+    headless::answer_confirm(false);
+    headless::answer_confirm(false);
+
+    headless::fire(ctl::connect);
+
+    bool asked = false;
+    for (const auto &p : headless::popups())
+        if (p.kind == headless::Popup::confirm && p.text == upgrade_question) {
+            asked = true;
+            EXPECT_TRUE(p.default_no);
+        }
+    EXPECT_TRUE(asked);
+}
+
 // A board that sends more than five bytes, or bytes that are not text: only
 // five are taken, the rest of the buffer stays as it was.
 TEST_F(HandshakeTest, LongOrGarbageReplyIsReadFiveBytesAtMost)

@@ -288,13 +288,27 @@ TEST_P(FirmwareImage, TheVerdictAndWhatReachesTheBoard)
 
 INSTANTIATE_TEST_SUITE_P(Images, FirmwareImage, ::testing::ValuesIn(image_cases),
                          [](const auto &info) { return std::string(info.param.name); });
-// The main window's close button during a download: the program asks; No
-// lets the image go on to the end, Yes aborts it as Abort does and exits.
-class FirmwareClose : public e2e::ProgramRun, public ::testing::WithParamInterface<bool> {};
+// The main window's close button, or File > Exit (its Ctrl+Q included),
+// during a download: the program asks; No lets the image go on to the end,
+// Yes aborts it as Abort does and exits.
+struct CloseCase {
+    const char *name;
+    bool yes;
+    bool by_menu;
+};
+const CloseCase close_cases[] = {
+    {"WindowYes", true, false},
+    {"WindowNo", false, false},
+    {"ExitMenuYes", true, true},
+    {"ExitMenuNo", false, true},
+};
+
+class FirmwareClose : public e2e::ProgramRun, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(FirmwareClose, ClosingTheWindowDuringADownloadAsksFirst)
 {
-    const bool yes = GetParam();
+    const bool yes = GetParam().yes;
+    const bool by_menu = GetParam().by_menu;
     const std::string image = e2e::srecord_image(3 * 1024);
     e2e::write_file(program_file("stepper.s19"), image);
     ASSERT_TRUE(board_.start({"--baud", "9600"}));
@@ -304,7 +318,12 @@ TEST_P(FirmwareClose, ClosingTheWindowDuringADownloadAsksFirst)
         .step_any_time(
             "close the main window during the transfer",
             [] { return ui::panel_visible(Panel::download); },
-            [] { qt_app::panel_widget(Panel::main)->windowHandle()->close(); })
+            [by_menu] {
+                if (by_menu)
+                    qt_app::action(item::exit_program(Bar::main))->trigger();
+                else
+                    qt_app::panel_widget(Panel::main)->windowHandle()->close();
+            })
         .answer(firmware_title, "A firmware download is running. Abort it and exit?",
                 yes ? QMessageBox::Yes : QMessageBox::No);
     if (yes) {
@@ -325,6 +344,6 @@ TEST_P(FirmwareClose, ClosingTheWindowDuringADownloadAsksFirst)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, FirmwareClose, ::testing::Bool(),
-                         [](const auto &info) { return std::string(info.param ? "Yes" : "No"); });
+INSTANTIATE_TEST_SUITE_P(Answers, FirmwareClose, ::testing::ValuesIn(close_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 } // namespace

@@ -2,6 +2,7 @@
 // ended by SIGTERM: start-up, settings load and save, a missing panel file or
 // chart module and a missing display.
 #include "e2e.h"
+#include "tests/support/hostile_files.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,34 @@ TEST_F(Program, WithoutItsPanelFileEndsWithMinusOneAndNamesTheFile)
     EXPECT_FALSE(fs::exists(dir_.path("commands.log")));
     EXPECT_FALSE(fs::exists(dir_.path("Gyrovan.ini")));
 }
+
+// A panel file that is no regular file, or one of absurd size, is refused as
+// a missing one is: the start neither waits on a FIFO nor reads a device.
+class ProgramPanelFile : public Program, public ::testing::WithParamInterface<hostile::Case> {};
+
+TEST_P(ProgramPanelFile, ThatIsNoRegularFileEndsWithMinusOneAndNamesTheFile)
+{
+    const std::string uir = dir_.path("Gyrovan.uir");
+    fs::remove(uir);
+    fs::create_directory(dir_.path("elsewhere"));
+    if (!hostile::make(GetParam().kind, uir, dir_.path("elsewhere"), "qres"))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here";
+    start();
+    EXPECT_EQ(status(), 255);
+    int naming = 0;
+    for (const std::string &line : lines_of(dir_.path("stderr")))
+        naming += line.find(uir) != std::string::npos;
+    EXPECT_EQ(naming, 1) << read_file(dir_.path("stderr"));
+    EXPECT_FALSE(fs::exists(dir_.path("commands.log")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProgramPanelFile,
+                         ::testing::Values(hostile::Case{"directory", hostile::Kind::directory},
+                                           hostile::Case{"fifo", hostile::Kind::fifo},
+                                           hostile::Case{"device", hostile::Kind::device},
+                                           hostile::Case{"huge_sparse_file",
+                                                         hostile::Kind::huge_sparse_file}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The chart module is only looked for at start; its libraries come in with the
 // first chart, which a start does not make.

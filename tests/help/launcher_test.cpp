@@ -1,5 +1,6 @@
 // Document and help launcher: existence check, what is started, and its messages.
 #include "tests/support/fixture.h"
+#include "tests/support/hostile_files.h"
 
 #include "help/help.h"
 #include "platform/headless/headless.h"
@@ -350,4 +351,81 @@ TEST_F(Launcher, DocumentationItemOnEveryBarShowsThePanelAndCloseHidesIt)
         EXPECT_FALSE(headless::panel_visible(Panel::documentation));
     }
 }
+
+// What stands where a document, the help file or the user guide should be.
+// Looking at it never waits (a FIFO) and never reads it: only a regular file
+// (a symlink to one followed) goes to the viewer; anything else is missing,
+// and the message says what is there. A guide shown in the program's own
+// window is read by it, so one of absurd size is not shown.
+class LauncherHostile : public Launcher, public ::testing::WithParamInterface<hostile::Case> {
+  protected:
+    bool put(const std::string &name)
+    {
+        const std::string elsewhere = headless::program_dir() + "/../elsewhere-" + name;
+        std::filesystem::create_directories(elsewhere);
+        return hostile::make(GetParam().kind, in_program_dir(name), elsewhere, "x");
+    }
+    bool usable() const
+    {
+        return GetParam().kind == hostile::Kind::symlink_to_file ||
+               GetParam().kind == hostile::Kind::huge_sparse_file;
+    }
+    void expect_refused(const std::string &name, const std::string &detail_start)
+    {
+        EXPECT_TRUE(headless::launches().empty());
+        ASSERT_EQ(headless::popups().size(), 1U);
+        EXPECT_EQ(headless::popups()[0].text, missing_text);
+        const std::string &detail = headless::popups()[0].detail;
+        EXPECT_EQ(detail.substr(0, detail_start.size()), detail_start);
+        if (GetParam().kind != hostile::Kind::dangling_symlink) {
+            EXPECT_NE(detail.find(name + " is not a regular file"), std::string::npos) << detail;
+        }
+    }
+};
+
+TEST_P(LauncherHostile, ADocumentThatIsNoRegularFileIsNotOpened)
+{
+    if (!put("KD210.pdf"))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here";
+    headless::control(ctl::document_selector).value = 0;
+    ASSERT_TRUE(headless::fire(ctl::show_document));
+    if (usable())
+        expect_opened(in_program_dir("KD210.pdf"));
+    else
+        expect_refused("KD210.pdf", "Looked for it in " + headless::program_dir());
+}
+
+TEST_P(LauncherHostile, TheHelpFileThatIsNoRegularFileIsNotOpened)
+{
+    if (!put("Gyrovan.chm"))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here";
+    ASSERT_TRUE(headless::fire(ctl::help_beginning));
+    if (usable())
+        expect_opened(in_program_dir("Gyrovan.chm"));
+    else
+        expect_refused("Gyrovan.chm", "Looked for it, and for the user guide Gyrovan.html, in " +
+                                          headless::program_dir());
+}
+
+TEST_P(LauncherHostile, TheGuideShownHereIsARegularFileOfSensibleSize)
+{
+    if (!put("Gyrovan.html"))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here";
+    headless::fail_launches(true);
+    ASSERT_TRUE(headless::fire(ctl::help_beginning));
+    if (GetParam().kind == hostile::Kind::symlink_to_file) {
+        expect_guide_shown_here("xdg-open cannot be started");
+    } else if (GetParam().kind == hostile::Kind::huge_sparse_file) {
+        ASSERT_EQ(headless::popups().size(), 1U);
+        EXPECT_EQ(headless::popups()[0].text, "Cannot find file viewer.  Pls install viewer");
+        EXPECT_NE(headless::popups()[0].detail.find("over 16 MiB"), std::string::npos);
+        EXPECT_FALSE(headless::panel_visible(Panel::user_guide));
+    } else {
+        expect_refused("Gyrovan.html", "Looked for it, and for the user guide Gyrovan.html, in " +
+                                           headless::program_dir());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LauncherHostile, ::testing::ValuesIn(hostile::cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
 } // namespace

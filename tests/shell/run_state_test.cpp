@@ -284,6 +284,8 @@ TEST_P(RunStateTest, WhatRunsIsStoppedFirstAndNoPanelShowsARunNobodyCanStop)
     EXPECT_EQ(ui::dimmed(ctl::run), !linked);
     EXPECT_EQ(ui::dimmed(ctl::run_dc1), !linked);
     EXPECT_EQ(ui::dimmed(ctl::run_dc2), !linked);
+    // Home moves the motor too: like Run it waits for a linked board.
+    EXPECT_EQ(ui::dimmed(ctl::home), !linked);
     // After Stop index the board's move goes on: Run index waits for its bell
     // unless a reset or "off" ended it.
     const bool waits = std::string(going().name) == "table" && !action().ends_the_move;
