@@ -141,10 +141,11 @@ void tx_command()
     // A byte left over from an earlier exchange must not pass for this answer.
     serial::flush_input(com_port);
     serial::write(com_port, full_command, static_cast<int>(length));
-    // The log holds what went out: a line for a port that is not open did not.
-    if (reaches_board)
-        log_record(line);
     serial::write_byte(com_port, carriage_return);
+    // The log holds what went out: a line for a port that is not open did
+    // not, nor one whose device stopped taking bytes or went away meanwhile.
+    if (reaches_board && serial::is_open(com_port) && serial::open_failure(com_port).empty())
+        log_record(line);
     monitor::line_written(line);
 
     if (ignore_KR4_connection == 0) {

@@ -2,9 +2,11 @@
 // bounded by the time-out, the input queue, bell notification, open failures.
 #include "backend.h"
 
+#include "link/link.h"
 #include "platform/clock.h"
 #include "platform/dispatch.h"
 #include "platform/serial.h"
+#include "shared/shared.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -191,6 +194,34 @@ TEST_F(Serial, AWriteTheDeviceDoesNotTakeFailsTheExchangeWithinItsTimeout)
     EXPECT_EQ(received(3), "go\r");
     send("\x06");
     EXPECT_EQ(serial::read_byte(port), 0x06);
+}
+
+// commands.log holds the lines that went out: one whose device went away
+// while it was written is not logged.
+TEST_F(Serial, ALineWhoseDeviceWentAwayIsNotLogged)
+{
+    std::FILE *log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    std::FILE *const kept = commands_log_file;
+    commands_log_file = log;
+    com_port = port;
+    serial::set_timeout(port, 0.3);
+    send("\x06");
+    tx_cmd("stop");
+    // The adapter is pulled out before the next line: its writes fail.
+    ::close(board);
+    board = -1;
+    tx_cmd("go");
+    EXPECT_FALSE(serial::is_open(port));
+
+    std::rewind(log);
+    std::string logged;
+    for (int c; (c = std::fgetc(log)) != EOF;)
+        logged += static_cast<char>(c);
+    commands_log_file = kept;
+    std::fclose(log);
+    EXPECT_NE(logged.find("stop"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("go"), std::string::npos) << logged;
 }
 
 // A device that is slow but drains: the write waits for room and nothing is lost.
