@@ -6,36 +6,20 @@
 #include "platform/clock.h"
 #include "platform/dispatch.h"
 #include "platform/serial_open.h"
+#include "platform/serial_port.h"
 
-#include <array>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
-constexpr std::size_t queue_size = 512;
-constexpr int reads_per_fill = 16;
-
-struct Port {
-    int fd = -1;
-    std::array<std::uint8_t, queue_size> queue{};
-    std::size_t head = 0;
-    std::size_t size = 0;
-    std::uint64_t dropped = 0;
-    double timeout = 10.0;
-    double write_deadline = -1.0;
-    bool stalled = false;
+struct Port : serial_port::Port {
     bool lost = false;
-    serial::BellCallback bell = nullptr;
-    std::string failure;
     ports::OpenError open_error = ports::OpenError::other;
     bool open_failed = false;
-    std::string path;
     int number = 1;
 };
 
@@ -70,75 +54,26 @@ bool run_deferred()
     return true;
 }
 
-int pop(Port &p)
+void lose(serial_port::Port &p)
 {
-    const std::uint8_t byte = p.queue[p.head];
-    p.head = (p.head + 1) % queue_size;
-    --p.size;
-    return byte;
-}
-
-void release(Port &p)
-{
-    serial_open::release(p.fd);
-    p.fd = -1;
-    p.head = 0;
-    p.size = 0;
-    p.bell = nullptr;
-    p.write_deadline = -1.0;
-    p.stalled = false;
-}
-
-void lose(Port &p)
-{
-    release(p);
+    serial_port::release(p);
     p.failure = ports::unplugged_text(p.path);
-    p.lost = true;
+    the_port.lost = true;
 }
 
-bool hung_up(int fd)
+void tap(serial_port::Port &, const std::uint8_t *bytes, int count)
 {
-    pollfd state{fd, POLLIN, 0};
-    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
+    if (receive_tap)
+        receive_tap(the_port.number, bytes, count, clk::now());
 }
 
-// What the device holds goes into the queue (bytes past its size are counted
-// and dropped); each bell goes to the callback gate.
-void fill(Port &p)
-{
-    if (p.fd < 0)
-        return;
-    int bells = 0;
-    std::uint8_t buffer[256];
-    for (int reads = 0; reads < reads_per_fill; ++reads) {
-        const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
-        if (n > 0) {
-            if (receive_tap)
-                receive_tap(p.number, buffer, int(n), clk::now());
-            for (ssize_t i = 0; i < n; ++i) {
-                if (p.size < queue_size) {
-                    p.queue[(p.head + p.size) % queue_size] = buffer[i];
-                    ++p.size;
-                } else {
-                    ++p.dropped;
-                }
-                if (buffer[i] == 0x07 && p.bell)
-                    ++bells;
-            }
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        if (n == 0 && !hung_up(p.fd))
-            break;
-        lose(p);
-        break;
-    }
-    for (int i = 0; i < bells && p.bell; ++i)
-        dispatch::notify(p.bell);
-}
+void wait_for_byte(serial_port::Port &p, double deadline);
+bool wait_for_room(serial_port::Port &p);
+
+// The shared port machinery, waiting here by poll (no event loop).
+const serial_port::Hooks hooks{clk::now, tap, lose, nullptr, wait_for_byte, wait_for_room};
+
+void fill() { serial_port::fill(the_port, hooks); }
 
 void drain_signal_pipe()
 {
@@ -160,7 +95,7 @@ void wait_once(int ms, bool for_room = false)
     const int ready = ::poll(fds, count, ms);
     if (ready > 0) {
         drain_signal_pipe();
-        fill(the_port);
+        fill();
     }
 }
 
@@ -176,6 +111,19 @@ bool room_to_write(int fd)
 {
     pollfd state{fd, POLLOUT, 0};
     return ::poll(&state, 1, 0) > 0 && (state.revents & POLLOUT);
+}
+
+void wait_for_byte(serial_port::Port &p, double deadline)
+{
+    while (p.fd >= 0 && p.size == 0 && clk::now() < deadline)
+        wait_once(ms_until(deadline));
+}
+
+bool wait_for_room(serial_port::Port &p)
+{
+    while (p.fd >= 0 && !room_to_write(p.fd) && clk::now() < p.write_deadline)
+        wait_once(ms_until(p.write_deadline), true);
+    return p.fd >= 0 && room_to_write(p.fd);
 }
 
 Port *open_port() { return the_port.fd >= 0 ? &the_port : nullptr; }
@@ -203,7 +151,7 @@ int signal_caught() { return caught; }
 
 void wait_until(double deadline, const std::function<bool()> &done)
 {
-    fill(the_port);
+    fill();
     for (;;) {
         const bool ran = run_deferred();
         if (done && done())
@@ -258,14 +206,11 @@ void open(int port)
         the_port.open_error = why.kind;
         return;
     }
-    the_port.fd = fd;
-    the_port.dropped = 0;
+    serial_port::opened(the_port, fd);
     the_port.lost = false;
-    the_port.write_deadline = -1.0;
-    the_port.stalled = false;
 }
 
-void set_timeout(int, double seconds) { the_port.timeout = seconds > 0 ? seconds : 0.0; }
+void set_timeout(int, double seconds) { serial_port::set_timeout(the_port, seconds); }
 
 // Drops what was received and not yet read; the exchange's write budget runs on.
 void drop_waiting_input(int)
@@ -274,12 +219,10 @@ void drop_waiting_input(int)
     if (!p)
         return;
     // The record sees what is dropped.
-    fill(*p);
+    fill();
     if (p->fd < 0)
         return;
-    ::tcflush(p->fd, TCIFLUSH);
-    p->head = 0;
-    p->size = 0;
+    serial_port::drop_queue(*p);
 }
 
 void flush_input(int port)
@@ -288,40 +231,15 @@ void flush_input(int port)
     Port *p = open_port();
     if (!p || p->fd < 0)
         return;
-    p->write_deadline = -1.0;
-    p->stalled = false;
-    p->failure.clear();
+    serial_port::start_exchange(*p);
 }
 
 // All writes of one exchange wait at most the time-out for the device to take
 // them; after that the exchange has failed and its remaining bytes are dropped.
 void write(int, const char *data, int count)
 {
-    Port *p = open_port();
-    if (!p || !data || count <= 0 || p->stalled)
-        return;
-    int done = 0;
-    while (done < count && p->fd >= 0) {
-        const ssize_t n = ::write(p->fd, data + done, std::size_t(count - done));
-        if (n > 0) {
-            done += int(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return lose(*p);
-        if (p->write_deadline < 0)
-            p->write_deadline = clk::now() + p->timeout;
-        while (p->fd >= 0 && !room_to_write(p->fd) && clk::now() < p->write_deadline)
-            wait_once(ms_until(p->write_deadline), true);
-        if (p->fd >= 0 && !room_to_write(p->fd)) {
-            p->stalled = true;
-            ::tcflush(p->fd, TCOFLUSH);
-            p->failure = ports::stalled_text(p->path);
-            return;
-        }
-    }
+    if (Port *p = open_port())
+        serial_port::write(*p, data, count, hooks);
 }
 
 void write_byte(int port, std::uint8_t byte)
@@ -333,40 +251,19 @@ void write_byte(int port, std::uint8_t byte)
 int read_byte(int)
 {
     Port *p = open_port();
-    if (!p || p->stalled)
-        return -1;
-    fill(*p);
-    const double deadline = clk::now() + p->timeout;
-    while (p->fd >= 0 && p->size == 0 && clk::now() < deadline)
-        wait_once(ms_until(deadline));
-    if (p->fd < 0 || p->size == 0)
-        return -1;
-    return pop(*p);
+    return p ? serial_port::read_byte(*p, hooks) : -1;
 }
 
 int read(int, char *buffer, int count)
 {
     Port *p = open_port();
-    if (!p)
-        return -1;
-    if (!buffer || count <= 0 || p->stalled)
-        return 0;
-    const double deadline = clk::now() + p->timeout;
-    int got = 0;
-    for (;;) {
-        fill(*p);
-        while (got < count && p->size > 0)
-            buffer[got++] = static_cast<char>(pop(*p));
-        if (got == count || p->fd < 0 || clk::now() >= deadline)
-            return got;
-        wait_once(ms_until(deadline));
-    }
+    return p ? serial_port::read(*p, buffer, count, hooks) : -1;
 }
 
 void close(int)
 {
     if (the_port.fd >= 0)
-        release(the_port);
+        serial_port::release(the_port);
 }
 
 bool is_open(int) { return the_port.fd >= 0; }

@@ -7,48 +7,29 @@
 #include "platform/qt/arrival_watch.h"
 #include "platform/qt/qt_internal.h"
 #include "platform/serial_open.h"
+#include "platform/serial_port.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 constexpr int first_port = 1;
 constexpr int last_port = 4;
-constexpr std::size_t queue_size = 512;
-// One read notification takes at most this much (a few reads) and returns to
-// the event loop; the notifier comes back at once for the rest.
-constexpr int reads_per_fill = 16;
 // How often an open port's device node is checked, and a lost one looked for:
 // cheap (a stat or two), and quiet when no port is open or awaited.
 constexpr int device_check_ms = 500;
 constexpr const char *by_id_dir = "/dev/serial/by-id";
 
-struct Port {
-    int fd = -1;
+struct Port : serial_port::Port {
     QSocketNotifier *notifier = nullptr;
     // Enabled only while a write waits for room in the device.
     QSocketNotifier *writable = nullptr;
-    std::array<std::uint8_t, queue_size> queue{};
-    std::size_t head = 0;
-    std::size_t size = 0;
-    std::uint64_t dropped = 0;
-    double timeout = 10.0;
-    // When the writes of the exchange under way stop waiting for room (-1: none
-    // has waited yet), and whether one gave up: the exchange has then failed.
-    double write_deadline = -1.0;
-    bool stalled = false;
-    serial::BellCallback bell = nullptr;
-    std::string failure;
-    // The device as opened, its stable USB name (if any), and what became of it.
-    std::string path;
+    // The device's stable USB name (if any), and what became of it.
     std::string by_id;
     serial::Device device = serial::Device::present;
     // When the first bytes after a write came, however busy the window was then.
@@ -64,13 +45,14 @@ serial::ReceiveTap receive_tap = nullptr;
 
 int number_of(const Port &p) { return int(&p - port_table.data()); }
 
-void tap(Port &p, const std::uint8_t *bytes, ssize_t count)
+void tap(serial_port::Port &port, const std::uint8_t *bytes, int count)
 {
     if (count <= 0)
         return;
+    auto &p = static_cast<Port &>(port);
     const double arrived = p.arrivals.arrival(clk::now());
     if (receive_tap)
-        receive_tap(number_of(p), bytes, int(count), arrived);
+        receive_tap(number_of(p), bytes, count, arrived);
 }
 
 Port *port_at(int n)
@@ -84,20 +66,6 @@ Port *open_port(int n)
     return p && p->fd >= 0 ? p : nullptr;
 }
 
-int pop(Port &p)
-{
-    const std::uint8_t byte = p.queue[p.head];
-    p.head = (p.head + 1) % queue_size;
-    --p.size;
-    return byte;
-}
-
-bool hung_up(int fd)
-{
-    pollfd state{fd, POLLIN, 0};
-    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
-
 void drop_notifier(QSocketNotifier *&notifier)
 {
     if (!notifier)
@@ -108,28 +76,13 @@ void drop_notifier(QSocketNotifier *&notifier)
     notifier = nullptr;
 }
 
-// A new exchange: its writes get the whole time-out again.
-void start_exchange(Port &p)
-{
-    p.write_deadline = -1.0;
-    p.stalled = false;
-    if (p.fd >= 0)
-        p.failure.clear();
-}
-
 // Stops using the port's device; the notifiers may be the caller, so they go later.
 void release(Port &p)
 {
     drop_notifier(p.notifier);
     drop_notifier(p.writable);
     p.arrivals.stop();
-    serial_open::release(p.fd);
-    p.fd = -1;
-    p.head = 0;
-    p.size = 0;
-    p.bell = nullptr;
-    p.write_deadline = -1.0;
-    p.stalled = false;
+    serial_port::release(p);
 }
 
 bool watching()
@@ -161,8 +114,9 @@ void tell_device_changed()
 
 // The device hung up or went away: the port closes now, so every read and
 // write fails at once instead of waiting out its time-out.
-void lose(Port &p)
+void lose(serial_port::Port &port)
 {
+    auto &p = static_cast<Port &>(port);
     release(p);
     p.failure = ports::unplugged_text(p.path);
     p.device = serial::Device::lost;
@@ -205,7 +159,7 @@ void check_devices()
         if (p.fd >= 0) {
             // A hang-up the notifier has not reported yet, or a node that
             // went away without one.
-            if (hung_up(p.fd) || ::access(p.path.c_str(), F_OK) != 0)
+            if (serial_port::hung_up(p.fd) || ::access(p.path.c_str(), F_OK) != 0)
                 lose(p);
         } else if (p.device == serial::Device::lost && (usable(p.path) || usable(p.by_id))) {
             p.device = serial::Device::back;
@@ -213,49 +167,6 @@ void check_devices()
         }
     }
     update_device_timer();
-}
-
-// Takes what the device holds, a few KB at most, into the queue (bytes beyond
-// its size are counted and dropped), then hands each bell byte to the
-// callback gate. A device that sends faster than this is read must not keep
-// the event loop here.
-void fill(Port &p)
-{
-    if (p.fd < 0)
-        return;
-    int bells = 0;
-    std::uint8_t buffer[256];
-    for (int reads = 0; reads < reads_per_fill; ++reads) {
-        const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
-        if (n > 0) {
-            tap(p, buffer, n);
-            for (ssize_t i = 0; i < n; ++i) {
-                if (p.size < queue_size) {
-                    p.queue[(p.head + p.size) % queue_size] = buffer[i];
-                    ++p.size;
-                } else {
-                    ++p.dropped;
-                }
-                if (buffer[i] == 0x07 && p.bell)
-                    ++bells;
-            }
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        if (n == 0 && !hung_up(p.fd))
-            break;
-        // A hang-up, or a read error such as EIO from a device that is gone.
-        lose(p);
-        break;
-    }
-    if (p.size > 0)
-        qtb::wake_waits();
-    // The watch may be removed by the very callback a bell runs.
-    for (int i = 0; i < bells && p.bell; ++i)
-        dispatch::notify(p.bell);
 }
 
 bool awaited(const Port &p) { return p.fd < 0 || p.size > 0; }
@@ -266,13 +177,23 @@ bool room_to_write(int fd)
     return ::poll(&state, 1, 0) > 0;
 }
 
+void wake(serial_port::Port &) { qtb::wake_waits(); }
+void wait_for_byte(serial_port::Port &p, double deadline);
+bool wait_for_room(serial_port::Port &p);
+
+// The shared port machinery, waiting in the event loop so the window paints.
+const serial_port::Hooks hooks{clk::now, tap, lose, wake, wait_for_byte, wait_for_room};
+
+// Takes what the device holds, a few KB at most: a device that sends faster
+// than this is read must not keep the event loop here.
+void fill(Port &p) { serial_port::fill(p, hooks); }
+
 // Waits, with the window painting and bytes still coming in, until the device
 // takes bytes again or the exchange's writes run out of time. A hang-up or an
 // error also ends the wait: the next write says which.
-bool wait_for_room(Port &p)
+bool wait_for_room(serial_port::Port &port)
 {
-    if (p.write_deadline < 0)
-        p.write_deadline = clk::now() + p.timeout;
+    auto &p = static_cast<Port &>(port);
     if (p.writable)
         p.writable->setEnabled(true);
     qtb::wait_until(p.write_deadline, [&p] { return p.fd < 0 || room_to_write(p.fd); });
@@ -281,18 +202,9 @@ bool wait_for_room(Port &p)
     return p.fd >= 0 && room_to_write(p.fd);
 }
 
-// The device took no bytes within the time-out. What it still holds of the
-// line is dropped, so no half line reaches the board later, glued to the
-// next one; the answer read fails at once and says why.
-void stall(Port &p)
+void wait_for_byte(serial_port::Port &port, double deadline)
 {
-    p.stalled = true;
-    ::tcflush(p.fd, TCOFLUSH);
-    p.failure = ports::stalled_text(p.path);
-}
-
-void wait_for_byte(Port &p, double deadline)
-{
+    auto &p = static_cast<Port &>(port);
     qtb::wait_until(deadline, [&p] {
         fill(p);
         return awaited(p);
@@ -328,8 +240,7 @@ void open(int port)
         p->failure = std::move(why.text);
         return;
     }
-    p->fd = fd;
-    p->dropped = 0;
+    serial_port::opened(*p, fd);
     p->path = path;
     p->by_id = by_id_name(path);
     p->device = serial::Device::present;
@@ -344,14 +255,13 @@ void open(int port)
         qtb::wake_waits();
     });
     p->arrivals.start(fd);
-    start_exchange(*p);
     update_device_timer();
 }
 
 void set_timeout(int port, double seconds)
 {
     if (Port *p = port_at(port))
-        p->timeout = seconds > 0 ? seconds : 0.0;
+        serial_port::set_timeout(*p, seconds);
 }
 
 void drop_waiting_input(int port)
@@ -365,11 +275,9 @@ void drop_waiting_input(int port)
         std::uint8_t buffer[256];
         ssize_t n = 0;
         for (int i = 0; i < 16 && (n = ::read(p->fd, buffer, sizeof buffer)) > 0; ++i)
-            tap(*p, buffer, n);
+            tap(*p, buffer, int(n));
     }
-    ::tcflush(p->fd, TCIFLUSH);
-    p->head = 0;
-    p->size = 0;
+    serial_port::drop_queue(*p);
 }
 
 void flush_input(int port)
@@ -379,7 +287,7 @@ void flush_input(int port)
         return;
     drop_waiting_input(port);
     // Every exchange starts with this flush.
-    start_exchange(*p);
+    serial_port::start_exchange(*p);
 }
 
 // The device never blocks the thread: while it has no room the write waits
@@ -389,27 +297,9 @@ void flush_input(int port)
 void write(int port, const char *data, int count)
 {
     Port *p = open_port(port);
-    if (!p || !data || count <= 0 || p->stalled)
-        return;
-    int done = 0;
-    while (done < count && p->fd >= 0) {
-        const ssize_t n = ::write(p->fd, data + done, std::size_t(count - done));
-        if (n > 0) {
-            done += int(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return lose(*p);
-        if (!wait_for_room(*p)) {
-            if (p->fd >= 0)
-                stall(*p);
-            return;
-        }
-    }
     // What comes next answers these bytes.
-    p->arrivals.arm();
+    if (p && serial_port::write(*p, data, count, hooks))
+        p->arrivals.arm();
 }
 
 void write_byte(int port, std::uint8_t byte)
@@ -421,34 +311,13 @@ void write_byte(int port, std::uint8_t byte)
 int read_byte(int port)
 {
     Port *p = open_port(port);
-    // A line that did not go out whole has no answer, whatever is queued.
-    if (!p || p->stalled)
-        return -1;
-    fill(*p);
-    if (p->size == 0)
-        wait_for_byte(*p, clk::now() + p->timeout);
-    if (p->fd < 0 || p->size == 0)
-        return -1;
-    return pop(*p);
+    return p ? serial_port::read_byte(*p, hooks) : -1;
 }
 
 int read(int port, char *buffer, int count)
 {
     Port *p = open_port(port);
-    if (!p)
-        return -1;
-    if (!buffer || count <= 0 || p->stalled)
-        return 0;
-    const double deadline = clk::now() + p->timeout;
-    int got = 0;
-    for (;;) {
-        fill(*p);
-        while (got < count && p->size > 0)
-            buffer[got++] = static_cast<char>(pop(*p));
-        if (got == count || p->fd < 0 || clk::now() >= deadline)
-            return got;
-        wait_for_byte(*p, deadline);
-    }
+    return p ? serial_port::read(*p, buffer, count, hooks) : -1;
 }
 
 void close(int port)

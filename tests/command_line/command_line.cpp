@@ -1,13 +1,10 @@
 // The command line kit: simulators, runs of gyrovan-cli, results read back.
 #include "tests/command_line/command_line.h"
-#include "tests/process/child.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -15,57 +12,6 @@
 #include <unistd.h>
 
 namespace cl {
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<std::string> lines_of(const std::string &path)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(read_file(path));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-TempDir::TempDir()
-{
-    char pattern[] = "/tmp/gyrovan-cli-test.XXXXXX";
-    dir_ = ::mkdtemp(pattern) ? pattern : "/tmp";
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    if (dir_ != "/tmp")
-        std::filesystem::remove_all(dir_, ignored);
-}
-
-Board::~Board()
-{
-    if (pid_ > 0)
-        child::stop(pid_, SIGTERM);
-}
-
-bool Board::start(const std::vector<std::string> &options)
-{
-    std::vector<std::string> args{
-        GYROVAN_BIN_DIR "/gyrovan-board", "--link", link(), "--log", log(), "--image-out", image()};
-    args.insert(args.end(), options.begin(), options.end());
-    std::string first;
-    pid_ = child::start(args, first);
-    return pid_ > 0 && std::filesystem::exists(link());
-}
-
 Run run_cli(const std::vector<std::string> &args, double limit, double signal_after, int sig)
 {
     Run run;
@@ -177,32 +123,6 @@ std::map<std::string, std::map<std::string, std::string>> results(const std::str
             all[members["port"]] = members;
     }
     return all;
-}
-
-std::string srecord_image(std::size_t bytes)
-{
-    auto record = [](char type, const std::vector<unsigned> &body) {
-        unsigned sum = static_cast<unsigned>(body.size() + 1);
-        char hex[8];
-        std::string line = {'S', type};
-        std::snprintf(hex, sizeof hex, "%02X", sum);
-        line += hex;
-        for (unsigned b : body) {
-            sum += b;
-            std::snprintf(hex, sizeof hex, "%02X", b & 0xFFu);
-            line += hex;
-        }
-        std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFFu);
-        return line + hex + "\n";
-    };
-    std::string image = record('0', {0, 0, 'c', 'l', 'i'});
-    for (unsigned address = 0; image.size() < bytes; address += 32) {
-        std::vector<unsigned> body = {(address >> 8) & 0xFFu, address & 0xFFu};
-        for (unsigned i = 0; i < 32; ++i)
-            body.push_back((address * 7 + i * 13 + 5) & 0xFFu);
-        image += record('1', body);
-    }
-    return image + record('9', {0, 0});
 }
 
 std::string settings_text(const std::map<int, double> &values)

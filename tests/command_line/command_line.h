@@ -2,6 +2,8 @@
 // to its end, and the files they leave.
 #pragma once
 
+#include "tests/process/kit.h"
+
 #include <sys/types.h>
 
 #include <map>
@@ -9,39 +11,23 @@
 #include <vector>
 
 namespace cl {
-std::string read_file(const std::string &path);
-void write_file(const std::string &path, const std::string &text);
-std::vector<std::string> lines_of(const std::string &path);
+using kit::lines_of;
+using kit::read_file;
+using kit::write_file;
 
 // A fresh directory, removed with its object.
-class TempDir {
+class TempDir : public kit::TempDir {
   public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-
-  private:
-    std::string dir_;
+    TempDir() : kit::TempDir("gyrovan-cli-test") {}
 };
 
 // gyrovan-board on link `name` in `dir`, recording NAME.log and NAME.image.
-class Board {
+class Board : public kit::Board {
   public:
-    Board(const TempDir &dir, std::string name) : dir_(dir), name_(std::move(name)) {}
-    ~Board();
-    Board(const Board &) = delete;
-    Board &operator=(const Board &) = delete;
-    bool start(const std::vector<std::string> &options);
-    std::string link() const { return dir_.path(name_); }
-    std::string log() const { return dir_.path(name_ + ".log"); }
-    std::string image() const { return dir_.path(name_ + ".image"); }
-
-  private:
-    const TempDir &dir_;
-    std::string name_;
-    pid_t pid_ = -1;
+    Board(const TempDir &dir, const std::string &name)
+        : kit::Board({dir.path(name), dir.path(name + ".log"), {}, dir.path(name + ".image")})
+    {
+    }
 };
 
 struct Run {
@@ -59,7 +45,7 @@ Run run_cli(const std::vector<std::string> &args, double limit = 60, double sign
 std::map<std::string, std::map<std::string, std::string>> results(const std::string &json_lines);
 
 // A valid S-record image of about `bytes` bytes, lines ending in LF.
-std::string srecord_image(std::size_t bytes);
+inline std::string srecord_image(std::size_t bytes) { return kit::srecord_image(bytes, "cli"); }
 // A settings file of 100 values with the settings marker; `values` sets indexes.
 std::string settings_text(const std::map<int, double> &values);
 } // namespace cl

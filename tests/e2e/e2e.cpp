@@ -5,7 +5,6 @@
 #include "platform/files.h"
 #include "platform/qt/qt_app.h"
 #include "shell/shell.h"
-#include "tests/process/child.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,9 +24,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,30 +71,6 @@ QPoint click_point(QWidget *w)
 bool usable(QWidget *w) { return w && w->isVisible() && w->isEnabled(); }
 } // namespace
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::vector<std::string> lines_of(const std::string &path)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(read_file(path));
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
 std::size_t moves_in(const std::vector<std::string> &lines)
 {
     return static_cast<std::size_t>(std::count_if(
@@ -117,52 +90,6 @@ std::map<std::string, std::string> state_of(const std::string &path)
         if (auto eq = line.find('='); eq != std::string::npos)
             state[line.substr(0, eq)] = line.substr(eq + 1);
     return state;
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "gyrovan-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-        dir_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    if (!dir_.empty())
-        std::filesystem::remove_all(dir_, ignored);
-}
-
-Simulator::~Simulator()
-{
-    if (pid_ > 0 && stop() < 0)
-        child::kill_now(pid_);
-}
-
-bool Simulator::start(const std::vector<std::string> &options)
-{
-    std::vector<std::string> args = {GYROVAN_BIN_DIR "/gyrovan-board",
-                                     "--link",
-                                     link(),
-                                     "--log",
-                                     log(),
-                                     "--state",
-                                     state(),
-                                     "--image-out",
-                                     image()};
-    args.insert(args.end(), options.begin(), options.end());
-    // It prints its device path once the link is up.
-    std::string line;
-    pid_ = child::start(args, line);
-    return pid_ > 0 && !line.empty() && std::filesystem::exists(link());
-}
-
-int Simulator::stop()
-{
-    const int status = child::stop(pid_, SIGTERM);
-    if (status >= 0)
-        pid_ = -1;
-    return status;
 }
 
 std::string settings_text(const std::map<int, double> &values)
@@ -185,33 +112,6 @@ std::vector<double> settings_values(const std::string &path)
     for (const std::string &line : lines_of(path))
         values.push_back(std::strtod(line.c_str(), nullptr));
     return values;
-}
-
-std::string srecord_image(std::size_t bytes)
-{
-    auto record = [](char type, const std::vector<unsigned> &body) {
-        // count covers the address, the data and the checksum
-        unsigned sum = static_cast<unsigned>(body.size() + 1);
-        char hex[8];
-        std::string line = {'S', type};
-        std::snprintf(hex, sizeof hex, "%02X", sum);
-        line += hex;
-        for (unsigned b : body) {
-            sum += b;
-            std::snprintf(hex, sizeof hex, "%02X", b & 0xFFu);
-            line += hex;
-        }
-        std::snprintf(hex, sizeof hex, "%02X", ~sum & 0xFFu);
-        return line + hex + "\n";
-    };
-    std::string image = record('0', {0, 0, 'e', '2', 'e'});
-    for (unsigned address = 0; image.size() < bytes; address += 32) {
-        std::vector<unsigned> body = {(address >> 8) & 0xFFu, address & 0xFFu};
-        for (unsigned i = 0; i < 32; ++i)
-            body.push_back((address * 7 + i * 13 + 5) & 0xFFu);
-        image += record('1', body);
-    }
-    return image + record('9', {0, 0});
 }
 
 Script &Script::step(std::string what, Check ready, Action act)

@@ -2,6 +2,7 @@
 // driven through its widgets by a script of bounded steps, and file readers.
 #pragma once
 
+#include "tests/process/kit.h"
 #include "ui/roles.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,9 @@ class QWidget;
 
 namespace e2e {
 
-std::string read_file(const std::string &path);
-void write_file(const std::string &path, const std::string &text);
-// The lines of a text file, without their line ends.
-std::vector<std::string> lines_of(const std::string &path);
+using kit::lines_of;
+using kit::read_file;
+using kit::write_file;
 // The sampling timer asks for a sample every few seconds; its "adc 1" lines
 // fall between the others wherever a test happens to be slow.
 std::vector<std::string> without_samples(std::vector<std::string> lines);
@@ -34,41 +34,20 @@ std::size_t moves_in(const std::vector<std::string> &lines);
 std::map<std::string, std::string> state_of(const std::string &path);
 
 // A fresh directory under the system's temp folder, removed with its object.
-class TempDir {
+class TempDir : public kit::TempDir {
   public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    const std::string &dir() const { return dir_; }
-
-  private:
-    std::string dir_;
+    TempDir() : kit::TempDir("gyrovan-e2e") {}
 };
 
 // gyrovan-board in `dir`: link "board", records "board.log", "state" and
 // "image" there, plus whatever options a test adds.
-class Simulator {
+class Simulator : public kit::Board {
   public:
-    explicit Simulator(const TempDir &dir) : dir_(dir) {}
-    ~Simulator();
-    Simulator(const Simulator &) = delete;
-    Simulator &operator=(const Simulator &) = delete;
-
-    // True once the simulator runs and its link exists.
-    bool start(const std::vector<std::string> &options);
-    // SIGTERM, then its exit status (-1: it did not end in time).
-    int stop();
-
-    std::string link() const { return dir_.path("board"); }
-    std::string log() const { return dir_.path("board.log"); }
-    std::string state() const { return dir_.path("state"); }
-    std::string image() const { return dir_.path("image"); }
-
-  private:
-    const TempDir &dir_;
-    int pid_ = -1;
+    explicit Simulator(const TempDir &dir)
+        : kit::Board(
+              {dir.path("board"), dir.path("board.log"), dir.path("state"), dir.path("image")})
+    {
+    }
 };
 
 // A settings file of 100 values, one a line, with the settings marker at index
@@ -88,9 +67,8 @@ inline const std::vector<std::string> stored_batch = {
     "atork 1",    "rtork 2",   "dtork 3",   "htork 1", "half",
 };
 
-// A valid S-record image of about `bytes` bytes: an S0 header, S1 data records
-// of 32 bytes with correct checksums, an S9 end record; every line ends in LF.
-std::string srecord_image(std::size_t bytes);
+// A valid S-record image of about `bytes` bytes (see kit::srecord_image).
+inline std::string srecord_image(std::size_t bytes) { return kit::srecord_image(bytes, "e2e"); }
 
 // A user's session as a list of steps, run from timers while the program's
 // event loop, pauses and popups run. Each step waits, within its own bound,
