@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +24,8 @@ std::vector<QWidget *> panels;
 // Checked at start, made when first needed; the writes kept for each meanwhile.
 std::vector<bool> waiting;
 std::vector<std::vector<std::function<void()>>> kept_writes;
+// The control the program last gave the focus to on each panel not made yet.
+std::vector<qtb::Control *> kept_focus;
 // A panel that is written to again and again but never needed is made
 // rather than keep an ever longer list.
 constexpr std::size_t most_kept_writes = 4096;
@@ -88,6 +91,7 @@ void set_forms(const ui::Forms &forms)
     panels.resize(std::max(panels.size(), forms.panels.size()), nullptr);
     waiting.resize(panels.size(), false);
     kept_writes.resize(panels.size());
+    kept_focus.resize(panels.size(), nullptr);
     size_bars(forms.bars.size());
 }
 
@@ -180,7 +184,21 @@ bool make_panel(Panel p)
     kept_writes[index(p)].clear();
     for (const auto &write : writes)
         write();
+    give_kept_focus(p);
     return bound;
+}
+
+void focus_when_made(Control &c)
+{
+    if (known(c.ctrl.panel))
+        kept_focus[index(c.ctrl.panel)] = &c;
+}
+
+void give_kept_focus(Panel p)
+{
+    Control *c = std::exchange(kept_focus[index(p)], nullptr);
+    if (c && c->widget)
+        set_focus_from_program(c->widget);
 }
 
 bool defer(const Ctrl &c, std::function<void()> write)

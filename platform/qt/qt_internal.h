@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/charts.h"
+#include "platform/common/control_record.h"
 #include "platform/controls.h"
 #include "platform/ui.h"
 
@@ -56,9 +57,9 @@ struct Control {
     int loose_value = 0; // a choice value that matches no item
     double number = 0.0; // number displays: the last value shown
     QString number_text; //   and the text it was shown as
-    std::uint32_t color = 0;
-    bool colored = false;
-    bool highlight = false;
+    // What the program wrote: the widget reflects it, and one made later
+    // starts from it.
+    rec::Record record;
     bool toggled_alone = false; // two-state buttons: changed, no click (yet)
 };
 
@@ -114,10 +115,16 @@ bool make_panel(Panel p);
 // with a form for panel `p` (nothing when it is fine).
 const char *class_for(Kind k);
 std::vector<std::string> form_problems(const QByteArray &form, Panel p);
-// A write to a control of a panel not made yet is kept, in order, and made
-// once the panel is (when it shows, or a control of it is read or acted on):
-// nothing sees the difference, and a start makes only the panels it needs.
-// True when the write was kept.
+// A control just bound to its widget shows what the program wrote to it
+// before (controls.cpp); the focus the program gave a control of a panel not
+// made yet is given once the panel is.
+void reflect_record(Control &c);
+void focus_when_made(Control &c);
+void give_kept_focus(Panel p);
+// A write to a chart, table or timeline of a panel not made yet is kept, in
+// order, and made once the panel is (when it shows, or a control of it is
+// read or acted on): nothing sees the difference, and a start makes only the
+// panels it needs. True when the write was kept.
 bool defer(const Ctrl &c, std::function<void()> write);
 // The same for the items of a menu bar whose panel is not made yet (the bar
 // is made with its panel); made_item makes it first, for a read.

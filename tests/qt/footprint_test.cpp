@@ -41,7 +41,7 @@ bool stepper_panel_made() { return panel_made("stepper_panel"); }
 } // namespace
 
 // Only the main panel is made at start; another one is made when first needed.
-// What the program wrote to it before is there then, in the order written.
+// What the program wrote to it before is there then, as if written in turn.
 TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
 {
     ASSERT_TRUE(backend::load_all());
@@ -50,6 +50,9 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     ui::set_int(ctl::running_speed, 700);
     ui::set_int(ctl::running_speed, 777);
     ui::set_maximum(ctl::running_speed, 750);
+    // raised again: a spin box clamped the 777 when its maximum dropped
+    ui::set_maximum(ctl::running_speed, 900);
+    ui::set_tooltip(ctl::home, "not now");
     ui::set_visible(ctl::home, false);
     ui::set_dimmed(ctl::disable, true);
     ui::set_text(ctl::run_state, "RUN");
@@ -60,6 +63,8 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     // a read makes it, after the writes: the maximum came after the 777
     EXPECT_EQ(ui::get_int(ctl::running_speed), 750);
     EXPECT_TRUE(stepper_panel_made());
+    EXPECT_EQ(ui::maximum(ctl::running_speed), 900);
+    EXPECT_EQ(qt_app::widget(ctl::home)->toolTip(), QStringLiteral("not now"));
     EXPECT_FALSE(ui::visible(ctl::home));
     EXPECT_TRUE(ui::dimmed(ctl::disable));
     EXPECT_EQ(ui::get_text(ctl::run_state), "RUN");
