@@ -1,4 +1,5 @@
-// What the program wrote to one control, kept whether or not its widget exists.
+// What the program wrote to one control or menu item, kept whether or not
+// its widget exists.
 #pragma once
 
 #include <algorithm>
@@ -26,6 +27,14 @@ struct Record {
     std::optional<int> maximum_at_value;
     std::optional<int> lowest_maximum_since;
     bool timer_stopped = false;
+};
+
+// What the program did to one menu item, kept the same way.
+struct ItemRecord {
+    std::optional<bool> checked;
+    std::optional<bool> dimmed; // as the program asked, whatever its bar's dimming
+    std::optional<std::string> tooltip;
+    bool usable_in_dimmed_bar = false;
 };
 
 inline void write_value(Record &r, int value)

@@ -67,6 +67,7 @@ struct BoundItem {
     Item item;
     QAction *action = nullptr;
     MenuCallback callback = nullptr;
+    rec::ItemRecord record; // the action reflects it, one made later starts from it
 };
 
 // The program's forms as ui::init was handed them; whether a number is one
@@ -126,9 +127,9 @@ void give_kept_focus(Panel p);
 // read or acted on): nothing sees the difference, and a start makes only the
 // panels it needs. True when the write was kept.
 bool defer(const Ctrl &c, std::function<void()> write);
-// The same for the items of a menu bar whose panel is not made yet (the bar
-// is made with its panel); made_item makes it first, for a read.
-bool defer(Bar b, std::function<void()> write);
+// An item of a menu bar whose panel is not made yet (the bar is made with its
+// panel) keeps what the program did to it in its record; made_item makes it
+// first, for a read.
 BoundItem *made_item(const Item &i);
 // What start-up checks of such a bar's form: it holds the bar, and the names
 // of the items it lacks.
