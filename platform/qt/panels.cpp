@@ -13,7 +13,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -21,14 +20,11 @@ namespace {
 ui::Forms program_forms;
 
 std::vector<QWidget *> panels;
-// Checked at start, made when first needed; the writes kept for each meanwhile.
+// Checked at start, made when first needed; what the program wrote to each
+// meanwhile is in its controls' records.
 std::vector<bool> waiting;
-std::vector<std::vector<std::function<void()>>> kept_writes;
 // The control the program last gave the focus to on each panel not made yet.
 std::vector<qtb::Control *> kept_focus;
-// A panel that is written to again and again but never needed is made
-// rather than keep an ever longer list.
-constexpr std::size_t most_kept_writes = 4096;
 
 std::size_t index(Panel p) { return static_cast<std::size_t>(p); }
 
@@ -90,7 +86,6 @@ void set_forms(const ui::Forms &forms)
     // a second start keeps what the first made
     panels.resize(std::max(panels.size(), forms.panels.size()), nullptr);
     waiting.resize(panels.size(), false);
-    kept_writes.resize(panels.size());
     kept_focus.resize(panels.size(), nullptr);
     size_bars(forms.bars.size());
 }
@@ -178,12 +173,8 @@ bool make_panel(Panel p)
     w->hide();
     panels[index(p)] = w;
     install_bars_of(p, w);
+    // each control shows its record as it is bound
     const bool bound = bind_panel(p, w);
-    // What the program wrote meanwhile, in its order.
-    const std::vector<std::function<void()>> writes = std::move(kept_writes[index(p)]);
-    kept_writes[index(p)].clear();
-    for (const auto &write : writes)
-        write();
     give_kept_focus(p);
     return bound;
 }
@@ -201,18 +192,6 @@ void give_kept_focus(Panel p)
         set_focus_from_program(c->widget);
 }
 
-bool defer(const Ctrl &c, std::function<void()> write)
-{
-    if (!known(c.panel) || !waiting[index(c.panel)])
-        return false;
-    auto &writes = kept_writes[index(c.panel)];
-    if (writes.size() >= most_kept_writes) {
-        make_panel(c.panel);
-        return false;
-    }
-    writes.push_back(std::move(write));
-    return true;
-}
 } // namespace qtb
 
 bool ui::load_panel(Panel p)

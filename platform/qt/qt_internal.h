@@ -27,6 +27,7 @@ namespace qtb {
 
 class ProfileChart;
 
+// A graph's record and, once its panel is made, its widgets.
 struct Graph {
     Ctrl ctrl;
     QWidget *placeholder = nullptr;
@@ -45,6 +46,7 @@ struct Graph {
     ChartAxes scales;  // as the program gave them
     bool has_scales = false;
     bool own_axis = false; // the view option the axes show
+    std::optional<std::string> note_text;
 };
 
 struct Control {
@@ -60,6 +62,11 @@ struct Control {
     // What the program wrote: the widget reflects it, and one made later
     // starts from it.
     rec::Record record;
+    // The same for a table's rows and following, and a timeline and its marker.
+    std::optional<const TableSource *> table_source;
+    std::optional<bool> following;
+    std::unique_ptr<Timeline> timeline;
+    std::optional<int> timeline_marker;
     bool toggled_alone = false; // two-state buttons: changed, no click (yet)
 };
 
@@ -117,16 +124,13 @@ bool make_panel(Panel p);
 const char *class_for(Kind k);
 std::vector<std::string> form_problems(const QByteArray &form, Panel p);
 // A control just bound to its widget shows what the program wrote to it
-// before (controls.cpp); the focus the program gave a control of a panel not
-// made yet is given once the panel is.
+// before (controls.cpp; charts, tables and timelines when their views are
+// made); the focus the program gave a control of a panel not made yet is
+// given once the panel is. A panel is made when it shows, or a control of
+// it is read or acted on: a start makes only the panels it needs.
 void reflect_record(Control &c);
 void focus_when_made(Control &c);
 void give_kept_focus(Panel p);
-// A write to a chart, table or timeline of a panel not made yet is kept, in
-// order, and made once the panel is (when it shows, or a control of it is
-// read or acted on): nothing sees the difference, and a start makes only the
-// panels it needs. True when the write was kept.
-bool defer(const Ctrl &c, std::function<void()> write);
 // An item of a menu bar whose panel is not made yet (the bar is made with its
 // panel) keeps what the program did to it in its record; made_item makes it
 // first, for a read.
