@@ -3,11 +3,13 @@
 // with them; panels other than the main one are made when first needed.
 #include "backend.h"
 
+#include "platform/charts.h"
 #include "platform/qt/qt_app.h"
 #include "ui/roles.h"
 #include "platform/ui.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QWidget>
 
@@ -58,6 +60,13 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     ui::set_text(ctl::run_state, "RUN");
     // the exit stops the sampling timer; it has not run without its panel
     ui::set_timer_enabled(ctl::timer, false);
+    // a chart's note, a timeline
+    ui::set_graph_note(ctl::accel_graph, "not started");
+    Timeline timeline;
+    timeline.caption = "two moves";
+    timeline.lanes = 2;
+    ui::set_timeline(ctl::index_timeline, timeline);
+    ui::set_timeline_marker(ctl::index_timeline, 2);
     EXPECT_FALSE(stepper_panel_made()) << "writes alone need no panel";
 
     // a read makes it, after the writes: the maximum came after the 777
@@ -70,6 +79,12 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     EXPECT_EQ(ui::get_text(ctl::run_state), "RUN");
     EXPECT_FALSE(ui::timer_enabled(ctl::timer));
     EXPECT_EQ(qt_app::widget(ctl::running_speed)->property("value").toInt(), 750);
+    const auto *note = qt_app::widget(ctl::accel_graph)->findChild<QLabel *>("accel_graph_note");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), QStringLiteral("not started"));
+    const QWidget *lanes = qt_app::widget(ctl::index_timeline)->findChild<QWidget *>("timeline_view");
+    ASSERT_TRUE(lanes);
+    EXPECT_EQ(lanes->accessibleDescription(), QStringLiteral("two moves"));
 }
 
 // A panel's menu bar is made with the panel; what the program did to its
