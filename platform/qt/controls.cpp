@@ -62,16 +62,13 @@ QString number_text(double v)
     return QString::number(v, 'g', 6);
 }
 
-void show_number(qtb::Control &c, double v, const QString &text)
+// A number display's value and the text it shows it as, kept to read back.
+void record_number(qtb::Control &c, double v, const QString &text)
 {
     c.number = v;
     c.number_text = text;
-    if (auto *edit = qobject_cast<QLineEdit *>(c.widget))
-        edit->setText(text);
-    else if (auto *label = qobject_cast<QLabel *>(c.widget))
-        label->setText(text);
+    c.record.text = text.toStdString();
 }
-
 // A page's text is a file's path, with "#place" after it for a place in the
 // page; a path that is itself an existing file is taken whole, '#' and all.
 QUrl page_address(const QString &text)
@@ -155,18 +152,101 @@ QColor highlight_background(const QColor &text)
 
 void apply_style(qtb::Control &c)
 {
+    const rec::Record &r = c.record;
     QString css;
-    if (c.colored)
-        css += QStringLiteral("color: #%1;").arg(c.color & 0xffffff, 6, 16, QLatin1Char('0'));
-    if (c.highlight) {
-        const QColor text = c.colored ? QColor(QRgb(c.color & 0xffffff))
-                                      : QApplication::palette().color(QPalette::WindowText);
+    if (r.color)
+        css += QStringLiteral("color: #%1;").arg(*r.color & 0xffffff, 6, 16, QLatin1Char('0'));
+    if (r.highlight) {
+        const QColor text = r.color ? QColor(QRgb(*r.color & 0xffffff))
+                                    : QApplication::palette().color(QPalette::WindowText);
         css += QStringLiteral("font-weight: bold; padding: 0 4px; background-color: %1;")
                    .arg(highlight_background(text).name());
     }
     c.widget->setStyleSheet(css);
 }
+
+void show_maximum(QWidget *w, int maximum)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(w))
+        spin->setMaximum(maximum);
+    else if (auto *bar = qobject_cast<QProgressBar *>(w))
+        bar->setMaximum(maximum);
+}
+
+void show_value(qtb::Control &c, int value)
+{
+    QWidget *w = c.widget;
+    switch (c.ctrl.kind) {
+    case Kind::toggle:
+        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
+        qtb::mark_chosen(w, value != 0);
+        break;
+    case Kind::check:
+    case Kind::led:
+        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
+        break;
+    case Kind::spin:
+        static_cast<QSpinBox *>(w)->setValue(value);
+        break;
+    case Kind::choice: {
+        auto *combo = static_cast<QComboBox *>(w);
+        const int index = value - c.value_base;
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        break;
+    }
+    case Kind::progress:
+        static_cast<QProgressBar *>(w)->setValue(value);
+        break;
+    default:
+        break;
+    }
+}
+
+// The record's text on the widget, when it has one to show and a widget
+// shows it; the program's own writes raise no signal.
+void show_text(qtb::Control &c)
+{
+    if (c.widget && c.record.text) {
+        QSignalBlocker quiet(c.widget);
+        set_text_of(c.widget, from(*c.record.text));
+    }
+}
+
+// The control's record entry, created with its panel's table, or nullptr
+// for a name the program does not have.
+qtb::Control *record_of(const Ctrl &c) { return qtb::entry(c); }
 } // namespace
+
+namespace qtb {
+void reflect_record(Control &c)
+{
+    const rec::Record &r = c.record;
+    QWidget *w = c.widget;
+    QSignalBlocker quiet(w);
+    // the value and the maxima in the order that ends where the writes would have
+    if (r.value) {
+        if (r.maximum_at_value)
+            show_maximum(w, *r.maximum_at_value);
+        show_value(c, *r.value);
+    }
+    if (r.lowest_maximum_since)
+        show_maximum(w, *r.lowest_maximum_since);
+    if (r.maximum)
+        show_maximum(w, *r.maximum);
+    if (r.text)
+        set_text_of(w, from(*r.text));
+    if (r.dimmed)
+        w->setEnabled(!*r.dimmed);
+    if (r.visible)
+        w->setVisible(*r.visible);
+    if (r.tooltip)
+        w->setToolTip(from(*r.tooltip));
+    if (r.color || r.highlight)
+        apply_style(c);
+    if (r.timer_stopped && c.timer)
+        c.timer->stop();
+}
+} // namespace qtb
 
 int ui::get_int(const Ctrl &c)
 {
@@ -201,46 +281,38 @@ int ui::get_int(const Ctrl &c)
 
 void ui::set_int(const Ctrl &c, int value)
 {
-    if (qtb::defer(c, [c, value] { ui::set_int(c, value); }))
-        return;
-    qtb::Control *b = loaded(c);
+    qtb::Control *b = record_of(c);
     if (!b)
         return;
-    QWidget *w = b->widget;
-    QSignalBlocker quiet(w);
     switch (b->ctrl.kind) {
     case Kind::toggle:
-        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
-        qtb::mark_chosen(w, value != 0);
-        break;
     case Kind::check:
     case Kind::led:
-        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
-        break;
     case Kind::spin:
-        static_cast<QSpinBox *>(w)->setValue(value);
+    case Kind::progress:
+        rec::write_value(b->record, value);
         break;
-    case Kind::choice: {
-        auto *combo = static_cast<QComboBox *>(w);
-        const int index = value - b->value_base;
+    case Kind::choice:
         // A value with no item (a port number from a settings file, say) shows
         // nothing but is kept, so reading the choice gives it back.
         b->loose_value = value;
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-        break;
-    }
-    case Kind::progress:
-        static_cast<QProgressBar *>(w)->setValue(value);
+        rec::write_value(b->record, value);
         break;
     case Kind::number:
-        show_number(*b, value, QString::number(value));
-        break;
+        record_number(*b, value, QString::number(value));
+        show_text(*b);
+        return;
     case Kind::line:
     case Kind::text:
-        set_text_of(w, QString::number(value));
-        break;
+        b->record.text = std::to_string(value);
+        show_text(*b);
+        return;
     default:
-        break;
+        return;
+    }
+    if (b->widget) {
+        QSignalBlocker quiet(b->widget);
+        show_value(*b, value);
     }
 }
 
@@ -260,14 +332,12 @@ double ui::get_double(const Ctrl &c)
 
 void ui::set_double(const Ctrl &c, double value)
 {
-    if (qtb::defer(c, [c, value] { ui::set_double(c, value); }))
-        return;
-    qtb::Control *b = loaded(c);
+    qtb::Control *b = record_of(c);
     if (!b)
         return;
     if (b->ctrl.kind == Kind::number || b->ctrl.kind == Kind::text || b->ctrl.kind == Kind::line) {
-        QSignalBlocker quiet(b->widget);
-        show_number(*b, value, number_text(value));
+        record_number(*b, value, number_text(value));
+        show_text(*b);
         return;
     }
     set_int(c, to_int(value));
@@ -281,20 +351,19 @@ std::string ui::get_text(const Ctrl &c)
 
 void ui::set_text(const Ctrl &c, std::string_view text)
 {
-    if (qtb::defer(c, [c, t = std::string(text)] { ui::set_text(c, t); }))
-        return;
-    qtb::Control *b = loaded(c);
-    if (!b)
-        return;
-    QSignalBlocker quiet(b->widget);
-    set_text_of(b->widget, from(text));
+    if (qtb::Control *b = record_of(c)) {
+        b->record.text = std::string(text);
+        show_text(*b);
+    }
 }
 
 void ui::set_dimmed(const Ctrl &c, bool dimmed)
 {
-    if (qtb::defer(c, [c, dimmed] { ui::set_dimmed(c, dimmed); }))
+    qtb::Control *b = record_of(c);
+    if (!b)
         return;
-    if (qtb::Control *b = loaded(c))
+    b->record.dimmed = dimmed;
+    if (b->widget)
         b->widget->setEnabled(!dimmed);
 }
 
@@ -306,9 +375,11 @@ bool ui::dimmed(const Ctrl &c)
 
 void ui::set_visible(const Ctrl &c, bool visible)
 {
-    if (qtb::defer(c, [c, visible] { ui::set_visible(c, visible); }))
+    qtb::Control *b = record_of(c);
+    if (!b)
         return;
-    if (qtb::Control *b = loaded(c))
+    b->record.visible = visible;
+    if (b->widget)
         b->widget->setVisible(visible);
 }
 
@@ -320,39 +391,34 @@ bool ui::visible(const Ctrl &c)
 
 void ui::set_text_color(const Ctrl &c, std::uint32_t rgb)
 {
-    if (qtb::defer(c, [c, rgb] { ui::set_text_color(c, rgb); }))
-        return;
-    qtb::Control *b = loaded(c);
+    qtb::Control *b = record_of(c);
     if (!b)
         return;
-    b->color = rgb;
-    b->colored = true;
-    apply_style(*b);
+    b->record.color = rgb;
+    if (b->widget)
+        apply_style(*b);
 }
 
 void ui::set_highlight(const Ctrl &c, bool on)
 {
-    if (qtb::defer(c, [c, on] { ui::set_highlight(c, on); }))
-        return;
-    qtb::Control *b = loaded(c);
+    qtb::Control *b = record_of(c);
     if (!b)
         return;
-    b->highlight = on;
-    apply_style(*b);
+    b->record.highlight = on;
+    if (b->widget)
+        apply_style(*b);
 }
 
 void ui::set_maximum(const Ctrl &c, int maximum)
 {
-    if (qtb::defer(c, [c, maximum] { ui::set_maximum(c, maximum); }))
-        return;
-    qtb::Control *b = loaded(c);
+    qtb::Control *b = record_of(c);
     if (!b)
         return;
-    QSignalBlocker quiet(b->widget);
-    if (auto *spin = qobject_cast<QSpinBox *>(b->widget))
-        spin->setMaximum(maximum);
-    else if (auto *bar = qobject_cast<QProgressBar *>(b->widget))
-        bar->setMaximum(maximum);
+    rec::write_maximum(b->record, maximum);
+    if (b->widget) {
+        QSignalBlocker quiet(b->widget);
+        show_maximum(b->widget, maximum);
+    }
 }
 
 int ui::maximum(const Ctrl &c)
@@ -369,17 +435,22 @@ int ui::maximum(const Ctrl &c)
 
 void ui::set_focus(const Ctrl &c)
 {
-    if (qtb::defer(c, [c] { ui::set_focus(c); }))
+    qtb::Control *b = record_of(c);
+    if (!b)
         return;
-    if (qtb::Control *b = loaded(c))
+    if (b->widget)
         qtb::set_focus_from_program(b->widget);
+    else
+        qtb::focus_when_made(*b);
 }
 
 void ui::set_tooltip(const Ctrl &c, std::string_view text)
 {
-    if (qtb::defer(c, [c, t = std::string(text)] { ui::set_tooltip(c, t); }))
+    qtb::Control *b = record_of(c);
+    if (!b)
         return;
-    if (qtb::Control *b = loaded(c))
+    b->record.tooltip = std::string(text);
+    if (b->widget)
         b->widget->setToolTip(from(text));
 }
 
@@ -420,7 +491,11 @@ void ui::set_timer_enabled(const Ctrl &timer, bool enabled)
     // The timer of a panel not made yet has not run: stopping it is kept for
     // when the panel is made (the exit stops one, and would make a panel
     // nobody opened). Starting it makes the panel, so the timer ticks.
-    if (!enabled && qtb::defer(timer, [timer] { ui::set_timer_enabled(timer, false); }))
+    qtb::Control *kept = record_of(timer);
+    if (!kept)
+        return;
+    kept->record.timer_stopped = !enabled;
+    if (!enabled && !kept->widget)
         return;
     qtb::Control *b = loaded(timer);
     if (!b || !b->timer)

@@ -129,6 +129,7 @@ bool bind_panel(Panel p, QWidget *root)
         qtb::Control *c = qtb::control(role);
         c->widget = w;
         prepare(*c);
+        qtb::reflect_record(*c);
     }
     return complete;
 }

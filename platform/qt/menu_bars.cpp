@@ -12,19 +12,14 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 namespace {
 std::vector<QMenuBar *> bars;
 // A bar whose panel is not made yet is checked at start and made with its
-// panel; what the program does to its items meanwhile is kept, in order.
+// panel; what the program does to it meanwhile is in the records.
 std::vector<bool> bar_waiting;
-std::vector<std::vector<std::function<void()>>> kept_bar_writes;
 std::vector<bool> bars_dimmed;
-// A bar written to again and again whose panel is never needed makes it
-// rather than keep an ever longer list.
-constexpr std::size_t most_kept_writes = 4096;
 
 std::size_t index(Bar b) { return static_cast<std::size_t>(b); }
 std::string form_of(Bar b) { return qtb::form_name(b); }
@@ -124,12 +119,15 @@ QMenuBar *bar_widget(Bar b)
 }
 } // namespace qt_app
 
+namespace {
+void reflect_records(Bar b);
+} // namespace
+
 namespace qtb {
 void size_bars(std::size_t count)
 {
     bars.resize(std::max(bars.size(), count), nullptr);
     bar_waiting.resize(bars.size(), false);
-    kept_bar_writes.resize(bars.size());
     bars_dimmed.resize(bars.size(), false);
 }
 
@@ -140,7 +138,7 @@ Panel panel_of_bar(Bar b) { return known(b) ? forms().bars[index(b)].panel : no_
 void install_bars_of(Panel p, QWidget *w)
 {
     // A menu bar loaded before its panel was made goes in now, one checked
-    // at start is made now, with what the program did to its items meanwhile.
+    // at start is made now, with what the program did to it meanwhile.
     for (std::size_t b = 0; b < bars.size(); ++b) {
         if (qtb::panel_of_bar(static_cast<Bar>(b)) != p)
             continue;
@@ -150,24 +148,8 @@ void install_bars_of(Panel p, QWidget *w)
             continue;
         bar_waiting[b] = false;
         build_bar(static_cast<Bar>(b));
-        const std::vector<std::function<void()>> bar_writes = std::move(kept_bar_writes[b]);
-        kept_bar_writes[b].clear();
-        for (const auto &write : bar_writes)
-            write();
+        reflect_records(static_cast<Bar>(b));
     }
-}
-
-bool defer(Bar b, std::function<void()> write)
-{
-    if (!known(b) || !bar_waiting[index(b)])
-        return false;
-    auto &writes = kept_bar_writes[index(b)];
-    if (writes.size() >= most_kept_writes) {
-        make_panel(panel_of_bar(b));
-        return false;
-    }
-    writes.push_back(std::move(write));
-    return true;
 }
 
 BoundItem *made_item(const Item &i)
@@ -185,8 +167,11 @@ bool ui::load_bar(Bar b)
     const Panel carrier = qtb::panel_of_bar(b);
     if (!qtb::known(carrier))
         return false;
-    if (qtb::panel_made(carrier))
-        return build_bar(b);
+    if (qtb::panel_made(carrier)) {
+        const bool complete = build_bar(b);
+        reflect_records(b);
+        return complete;
+    }
     if (!qtb::panel_waiting(carrier)) {
         qtb::complain("menu bar \"" + form_of(b) + "\" has no panel");
         return false;
@@ -249,64 +234,28 @@ void dim_action(QAction *a, bool dimmed)
 }
 } // namespace
 
-// A dimmed bar keeps its stop items (Close panel, Disconnect, Exit) usable:
-// every other item, and every menu without a usable item, is dimmed.
-void ui::set_bar_dimmed(Bar b, bool dimmed)
+namespace {
+// The bar, once made; nullptr while it waits for its panel.
+QMenuBar *made_bar(Bar b) { return bar_waiting[index(b)] ? nullptr : bars[index(b)]; }
+
+void show_checked(QAction *a, bool checked)
 {
-    if (!qtb::known(b))
-        return;
-    bars_dimmed[index(b)] = dimmed;
-    if (qtb::defer(b, [b, dimmed] { ui::set_bar_dimmed(b, dimmed); }))
-        return;
-    if (QMenuBar *bar = qtb::bar(b))
-        for (QAction *a : bar->actions())
-            dim_action(a, dimmed);
+    QSignalBlocker quiet(a);
+    a->setCheckable(true);
+    a->setChecked(checked);
 }
 
-bool ui::bar_dimmed(Bar b) { return qtb::known(b) && bars_dimmed[index(b)]; }
-
-void ui::keep_usable_in_dimmed_bar(const Item &i)
+void show_tooltip(QAction *a, const std::string &text)
 {
-    if (qtb::defer(i.bar, [i] { ui::keep_usable_in_dimmed_bar(i); }))
-        return;
-    if (qtb::BoundItem *bound = qtb::bound_item(i); bound && bound->action)
-        bound->action->setProperty(usable_when_dimmed, true);
-}
-
-void ui::set_checked(const Item &i, bool checked)
-{
-    if (qtb::defer(i.bar, [i, checked] { ui::set_checked(i, checked); }))
-        return;
-    qtb::BoundItem *bound = qtb::bound_item(i);
-    if (!bound || !bound->action)
-        return;
-    QSignalBlocker quiet(bound->action);
-    bound->action->setCheckable(true);
-    bound->action->setChecked(checked);
-}
-
-void ui::set_tooltip(const Item &i, std::string_view text)
-{
-    if (qtb::defer(i.bar, [i, kept = std::string(text)] { ui::set_tooltip(i, kept); }))
-        return;
-    qtb::BoundItem *bound = qtb::bound_item(i);
-    if (!bound || !bound->action)
-        return;
-    bound->action->setToolTip(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    a->setToolTip(QString::fromStdString(text));
     // Menus show their items' tooltips only when asked to.
-    for (QObject *o : bound->action->associatedObjects())
+    for (QObject *o : a->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(o))
             menu->setToolTipsVisible(true);
 }
 
-void ui::set_dimmed(const Item &i, bool dimmed)
+void show_dimmed(const Item &i, QAction *a, bool dimmed)
 {
-    if (qtb::defer(i.bar, [i, dimmed] { ui::set_dimmed(i, dimmed); }))
-        return;
-    qtb::BoundItem *bound = qtb::bound_item(i);
-    if (!bound || !bound->action)
-        return;
-    QAction *a = bound->action;
     // Under a dimmed bar the item stays off; undimming the bar brings back
     // what the program asked for meanwhile.
     if (ui::bar_dimmed(i.bar) && !a->property(usable_when_dimmed).toBool()) {
@@ -315,6 +264,85 @@ void ui::set_dimmed(const Item &i, bool dimmed)
         return;
     }
     a->setEnabled(!dimmed);
+}
+
+// A bar just made shows what the program did to it and its items before.
+void reflect_records(Bar b)
+{
+    for (const Item &role : qt_app::all_items()) {
+        if (role.bar != b)
+            continue;
+        qtb::BoundItem *bound = qtb::bound_item(role);
+        if (!bound || !bound->action)
+            continue;
+        const rec::ItemRecord &r = bound->record;
+        if (r.usable_in_dimmed_bar)
+            bound->action->setProperty(usable_when_dimmed, true);
+        if (r.checked)
+            show_checked(bound->action, *r.checked);
+        if (r.tooltip)
+            show_tooltip(bound->action, *r.tooltip);
+        if (r.dimmed)
+            bound->action->setEnabled(!*r.dimmed);
+    }
+    if (bars_dimmed[index(b)] && bars[index(b)])
+        for (QAction *a : bars[index(b)]->actions())
+            dim_action(a, true);
+}
+} // namespace
+
+// A dimmed bar keeps its stop items (Close panel, Disconnect, Exit) usable:
+// every other item, and every menu without a usable item, is dimmed.
+void ui::set_bar_dimmed(Bar b, bool dimmed)
+{
+    if (!qtb::known(b))
+        return;
+    bars_dimmed[index(b)] = dimmed;
+    if (QMenuBar *bar = made_bar(b))
+        for (QAction *a : bar->actions())
+            dim_action(a, dimmed);
+}
+
+bool ui::bar_dimmed(Bar b) { return qtb::known(b) && bars_dimmed[index(b)]; }
+
+void ui::keep_usable_in_dimmed_bar(const Item &i)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound)
+        return;
+    bound->record.usable_in_dimmed_bar = true;
+    if (bound->action)
+        bound->action->setProperty(usable_when_dimmed, true);
+}
+
+void ui::set_checked(const Item &i, bool checked)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound)
+        return;
+    bound->record.checked = checked;
+    if (bound->action)
+        show_checked(bound->action, checked);
+}
+
+void ui::set_tooltip(const Item &i, std::string_view text)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound)
+        return;
+    bound->record.tooltip = std::string(text);
+    if (bound->action)
+        show_tooltip(bound->action, *bound->record.tooltip);
+}
+
+void ui::set_dimmed(const Item &i, bool dimmed)
+{
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound)
+        return;
+    bound->record.dimmed = dimmed;
+    if (bound->action)
+        show_dimmed(i, bound->action, dimmed);
 }
 
 bool ui::dimmed(const Item &i)

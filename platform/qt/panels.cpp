@@ -13,19 +13,18 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
 ui::Forms program_forms;
 
 std::vector<QWidget *> panels;
-// Checked at start, made when first needed; the writes kept for each meanwhile.
+// Checked at start, made when first needed; what the program wrote to each
+// meanwhile is in its controls' records.
 std::vector<bool> waiting;
-std::vector<std::vector<std::function<void()>>> kept_writes;
-// A panel that is written to again and again but never needed is made
-// rather than keep an ever longer list.
-constexpr std::size_t most_kept_writes = 4096;
+// The control the program last gave the focus to on each panel not made yet.
+std::vector<qtb::Control *> kept_focus;
 
 std::size_t index(Panel p) { return static_cast<std::size_t>(p); }
 
@@ -87,7 +86,7 @@ void set_forms(const ui::Forms &forms)
     // a second start keeps what the first made
     panels.resize(std::max(panels.size(), forms.panels.size()), nullptr);
     waiting.resize(panels.size(), false);
-    kept_writes.resize(panels.size());
+    kept_focus.resize(panels.size(), nullptr);
     size_bars(forms.bars.size());
 }
 
@@ -174,27 +173,25 @@ bool make_panel(Panel p)
     w->hide();
     panels[index(p)] = w;
     install_bars_of(p, w);
+    // each control shows its record as it is bound
     const bool bound = bind_panel(p, w);
-    // What the program wrote meanwhile, in its order.
-    const std::vector<std::function<void()>> writes = std::move(kept_writes[index(p)]);
-    kept_writes[index(p)].clear();
-    for (const auto &write : writes)
-        write();
+    give_kept_focus(p);
     return bound;
 }
 
-bool defer(const Ctrl &c, std::function<void()> write)
+void focus_when_made(Control &c)
 {
-    if (!known(c.panel) || !waiting[index(c.panel)])
-        return false;
-    auto &writes = kept_writes[index(c.panel)];
-    if (writes.size() >= most_kept_writes) {
-        make_panel(c.panel);
-        return false;
-    }
-    writes.push_back(std::move(write));
-    return true;
+    if (known(c.ctrl.panel))
+        kept_focus[index(c.ctrl.panel)] = &c;
 }
+
+void give_kept_focus(Panel p)
+{
+    Control *c = std::exchange(kept_focus[index(p)], nullptr);
+    if (c && c->widget)
+        set_focus_from_program(c->widget);
+}
+
 } // namespace qtb
 
 bool ui::load_panel(Panel p)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/charts.h"
+#include "platform/common/control_record.h"
 #include "platform/controls.h"
 #include "platform/ui.h"
 
@@ -26,6 +27,7 @@ namespace qtb {
 
 class ProfileChart;
 
+// A graph's record and, once its panel is made, its widgets.
 struct Graph {
     Ctrl ctrl;
     QWidget *placeholder = nullptr;
@@ -44,6 +46,7 @@ struct Graph {
     ChartAxes scales;  // as the program gave them
     bool has_scales = false;
     bool own_axis = false; // the view option the axes show
+    std::optional<std::string> note_text;
 };
 
 struct Control {
@@ -56,9 +59,14 @@ struct Control {
     int loose_value = 0; // a choice value that matches no item
     double number = 0.0; // number displays: the last value shown
     QString number_text; //   and the text it was shown as
-    std::uint32_t color = 0;
-    bool colored = false;
-    bool highlight = false;
+    // What the program wrote: the widget reflects it, and one made later
+    // starts from it.
+    rec::Record record;
+    // The same for a table's rows and following, and a timeline and its marker.
+    std::optional<const TableSource *> table_source;
+    std::optional<bool> following;
+    std::unique_ptr<Timeline> timeline;
+    std::optional<int> timeline_marker;
     bool toggled_alone = false; // two-state buttons: changed, no click (yet)
 };
 
@@ -66,6 +74,7 @@ struct BoundItem {
     Item item;
     QAction *action = nullptr;
     MenuCallback callback = nullptr;
+    rec::ItemRecord record; // the action reflects it, one made later starts from it
 };
 
 // The program's forms as ui::init was handed them; whether a number is one
@@ -114,14 +123,17 @@ bool make_panel(Panel p);
 // with a form for panel `p` (nothing when it is fine).
 const char *class_for(Kind k);
 std::vector<std::string> form_problems(const QByteArray &form, Panel p);
-// A write to a control of a panel not made yet is kept, in order, and made
-// once the panel is (when it shows, or a control of it is read or acted on):
-// nothing sees the difference, and a start makes only the panels it needs.
-// True when the write was kept.
-bool defer(const Ctrl &c, std::function<void()> write);
-// The same for the items of a menu bar whose panel is not made yet (the bar
-// is made with its panel); made_item makes it first, for a read.
-bool defer(Bar b, std::function<void()> write);
+// A control just bound to its widget shows what the program wrote to it
+// before (controls.cpp; charts, tables and timelines when their views are
+// made); the focus the program gave a control of a panel not made yet is
+// given once the panel is. A panel is made when it shows, or a control of
+// it is read or acted on: a start makes only the panels it needs.
+void reflect_record(Control &c);
+void focus_when_made(Control &c);
+void give_kept_focus(Panel p);
+// An item of a menu bar whose panel is not made yet (the bar is made with its
+// panel) keeps what the program did to it in its record; made_item makes it
+// first, for a read.
 BoundItem *made_item(const Item &i);
 // What start-up checks of such a bar's form: it holds the bar, and the names
 // of the items it lacks.

@@ -3,11 +3,13 @@
 // with them; panels other than the main one are made when first needed.
 #include "backend.h"
 
+#include "platform/charts.h"
 #include "platform/qt/qt_app.h"
 #include "ui/roles.h"
 #include "platform/ui.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QWidget>
 
@@ -41,7 +43,7 @@ bool stepper_panel_made() { return panel_made("stepper_panel"); }
 } // namespace
 
 // Only the main panel is made at start; another one is made when first needed.
-// What the program wrote to it before is there then, in the order written.
+// What the program wrote to it before is there then, as if written in turn.
 TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
 {
     ASSERT_TRUE(backend::load_all());
@@ -50,21 +52,39 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     ui::set_int(ctl::running_speed, 700);
     ui::set_int(ctl::running_speed, 777);
     ui::set_maximum(ctl::running_speed, 750);
+    // raised again: a spin box clamped the 777 when its maximum dropped
+    ui::set_maximum(ctl::running_speed, 900);
+    ui::set_tooltip(ctl::home, "not now");
     ui::set_visible(ctl::home, false);
     ui::set_dimmed(ctl::disable, true);
     ui::set_text(ctl::run_state, "RUN");
     // the exit stops the sampling timer; it has not run without its panel
     ui::set_timer_enabled(ctl::timer, false);
+    // a chart's note, a timeline
+    ui::set_graph_note(ctl::accel_graph, "not started");
+    Timeline timeline;
+    timeline.caption = "two moves";
+    timeline.lanes = 2;
+    ui::set_timeline(ctl::index_timeline, timeline);
+    ui::set_timeline_marker(ctl::index_timeline, 2);
     EXPECT_FALSE(stepper_panel_made()) << "writes alone need no panel";
 
     // a read makes it, after the writes: the maximum came after the 777
     EXPECT_EQ(ui::get_int(ctl::running_speed), 750);
     EXPECT_TRUE(stepper_panel_made());
+    EXPECT_EQ(ui::maximum(ctl::running_speed), 900);
+    EXPECT_EQ(qt_app::widget(ctl::home)->toolTip(), QStringLiteral("not now"));
     EXPECT_FALSE(ui::visible(ctl::home));
     EXPECT_TRUE(ui::dimmed(ctl::disable));
     EXPECT_EQ(ui::get_text(ctl::run_state), "RUN");
     EXPECT_FALSE(ui::timer_enabled(ctl::timer));
     EXPECT_EQ(qt_app::widget(ctl::running_speed)->property("value").toInt(), 750);
+    const auto *note = qt_app::widget(ctl::accel_graph)->findChild<QLabel *>("accel_graph_note");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), QStringLiteral("not started"));
+    const QWidget *lanes = qt_app::widget(ctl::index_timeline)->findChild<QWidget *>("timeline_view");
+    ASSERT_TRUE(lanes);
+    EXPECT_EQ(lanes->accessibleDescription(), QStringLiteral("two moves"));
 }
 
 // A panel's menu bar is made with the panel; what the program did to its

@@ -14,10 +14,18 @@ namespace {
 // Curves come in a fixed order: the speed, then the current level.
 constexpr const char *curve_names[] = {"Speed [steps/s]", "Current level"};
 
-qtb::Graph *graph_of(const Ctrl &c)
+// A graph's record, there before its placeholder is: the program's writes
+// go to it, a chart made later starts from it.
+qtb::Graph *record_of(const Ctrl &c)
 {
-    qtb::Control *bound = qtb::control(c);
-    return bound && bound->graph ? bound->graph.get() : nullptr;
+    qtb::Control *bound = qtb::entry(c);
+    if (!bound || bound->ctrl.kind != Kind::graph)
+        return nullptr;
+    if (!bound->graph) {
+        bound->graph = std::make_unique<qtb::Graph>();
+        bound->graph->ctrl = bound->ctrl;
+    }
+    return bound->graph.get();
 }
 } // namespace
 
@@ -75,13 +83,18 @@ QString curve_name(std::size_t n)
 
 void make_graph(Control &c)
 {
-    auto g = std::make_unique<Graph>();
-    g->ctrl = c.ctrl;
+    if (!c.graph) {
+        c.graph = std::make_unique<Graph>();
+        c.graph->ctrl = c.ctrl;
+    }
+    Graph *g = c.graph.get();
     g->placeholder = c.widget;
     g->note = new QLabel(c.widget);
     g->note->setObjectName(QString::fromLatin1(c.ctrl.name.data(), qsizetype(c.ctrl.name.size())) +
                            QStringLiteral("_note"));
     g->note->setAlignment(Qt::AlignCenter);
+    if (g->note_text)
+        g->note->setText(QString::fromStdString(*g->note_text));
     QLayout *layout = c.widget->layout();
     if (!layout) {
         layout = new QVBoxLayout(c.widget);
@@ -92,7 +105,6 @@ void make_graph(Control &c)
     c.widget->installEventFilter(new FirstShow(*g, c.widget));
     if (c.widget->isVisible())
         build_chart(*g);
-    c.graph = std::move(g);
 }
 
 void apply_axes(Graph &g)
@@ -105,12 +117,16 @@ void apply_axes(Graph &g)
 
 void ui::clear_graph(const Ctrl &graph)
 {
-    if (qtb::defer(graph, [graph] { ui::clear_graph(graph); }))
-        return;
-    qtb::Graph *g = graph_of(graph);
+    qtb::Graph *g = record_of(graph);
     if (!g)
         return;
     g->shown = 0;
+    // With no chart to draw them yet the curves go now; the redraw that
+    // follows refills them.
+    if (!g->note) {
+        g->curves.clear();
+        return;
+    }
     // The redraw that follows refills the curves; any it does not plot again
     // go once it is over.
     QTimer::singleShot(0, g->note, [g] {
@@ -124,12 +140,7 @@ void ui::clear_graph(const Ctrl &graph)
 
 void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb)
 {
-    if (values && count > 0 &&
-        qtb::defer(graph, [graph, kept = std::vector<double>(values, values + count), rgb] {
-            ui::plot_y(graph, kept.data(), static_cast<int>(kept.size()), rgb);
-        }))
-        return;
-    qtb::Graph *g = graph_of(graph);
+    qtb::Graph *g = record_of(graph);
     if (!g || !values || count <= 0)
         return;
     const std::size_t n = g->shown++;
@@ -143,9 +154,7 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
 
 void ui::set_chart_axes(const Ctrl &graph, const ChartAxes &scales)
 {
-    if (qtb::defer(graph, [graph, scales] { ui::set_chart_axes(graph, scales); }))
-        return;
-    qtb::Graph *g = graph_of(graph);
+    qtb::Graph *g = record_of(graph);
     if (!g)
         return;
     // Touching an axis lays the chart out again; most redraws keep the scales.
@@ -153,15 +162,17 @@ void ui::set_chart_axes(const Ctrl &graph, const ChartAxes &scales)
         return;
     g->scales = scales;
     g->has_scales = true;
-    qtb::apply_axes(*g);
+    if (g->placeholder)
+        qtb::apply_axes(*g);
 }
 
 void ui::set_graph_note(const Ctrl &graph, std::string_view text)
 {
-    if (qtb::defer(graph, [graph, t = std::string(text)] { ui::set_graph_note(graph, t); }))
-        return;
-    qtb::Graph *g = graph_of(graph);
+    qtb::Graph *g = record_of(graph);
     if (!g)
+        return;
+    g->note_text = std::string(text);
+    if (!g->note)
         return;
     const QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
     if (g->note->text() != shown)

@@ -252,6 +252,10 @@ void make_table(Control &c)
     models[&c] = new RowsModel(view, &c);
     view->setModel(models[&c]);
     models[&c]->watch_selection();
+    if (c.table_source)
+        models[&c]->set_source(*c.table_source);
+    if (c.following)
+        models[&c]->set_following(*c.following);
     // Tab leaves the table for the next control; the arrows move between cells.
     view->setTabKeyNavigation(false);
 }
@@ -259,18 +263,24 @@ void make_table(Control &c)
 
 void ui::set_table_source(const Ctrl &table, const TableSource *source)
 {
-    if (qtb::defer(table, [table, source] { ui::set_table_source(table, source); }))
+    qtb::Control *kept = qtb::entry(table);
+    if (!kept)
         return;
-    if (RowsModel *m = model_of(table))
-        m->set_source(source);
+    kept->table_source = source;
+    if (kept->widget)
+        if (RowsModel *m = model_of(table))
+            m->set_source(source);
 }
 
 void ui::set_table_following(const Ctrl &table, bool following)
 {
-    if (qtb::defer(table, [table, following] { ui::set_table_following(table, following); }))
+    qtb::Control *kept = qtb::entry(table);
+    if (!kept)
         return;
-    if (RowsModel *m = model_of(table))
-        m->set_following(following);
+    kept->following = following;
+    if (kept->widget)
+        if (RowsModel *m = model_of(table))
+            m->set_following(following);
 }
 
 bool ui::table_following(const Ctrl &table)

@@ -212,13 +212,25 @@ void make_timeline(Control &c)
         layout = new QVBoxLayout(c.widget);
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    layout->addWidget(new TimelineView(c.widget));
+    auto *view = new TimelineView(c.widget);
+    layout->addWidget(view);
+    if (c.timeline)
+        view->show_timeline(*c.timeline);
+    if (c.timeline_marker)
+        view->mark(*c.timeline_marker);
 }
 } // namespace qtb
 
 void ui::set_timeline(const Ctrl &timeline, const Timeline &t)
 {
-    if (qtb::defer(timeline, [timeline, t] { ui::set_timeline(timeline, t); }))
+    qtb::Control *kept = qtb::entry(timeline);
+    if (!kept)
+        return;
+    if (kept->timeline)
+        *kept->timeline = t;
+    else
+        kept->timeline = std::make_unique<Timeline>(t);
+    if (!kept->widget)
         return;
     if (TimelineView *v = view_of(timeline))
         v->show_timeline(t);
@@ -226,7 +238,11 @@ void ui::set_timeline(const Ctrl &timeline, const Timeline &t)
 
 void ui::set_timeline_marker(const Ctrl &timeline, int lane)
 {
-    if (qtb::defer(timeline, [timeline, lane] { ui::set_timeline_marker(timeline, lane); }))
+    qtb::Control *kept = qtb::entry(timeline);
+    if (!kept)
+        return;
+    kept->timeline_marker = lane;
+    if (!kept->widget)
         return;
     if (TimelineView *v = view_of(timeline))
         v->mark(lane);
