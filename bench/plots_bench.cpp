@@ -1,8 +1,8 @@
 // Cost of redrawing the speed and current profiles through the real charts, offscreen.
 #include "platform/qt/qt_app.h"
-#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
+#include "ui/roles.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -115,8 +115,8 @@ int main(int argc, char **argv)
     const int status = run_program();
     // The wall clock at the first paint, to compare with the time the script
     // started the program (bench/floor.sh).
-    std::printf("startup_shown_ms %.1f\nstartup_painted_ms %.1f\npainted_epoch_ns %lld\n",
-                shown_ms, painted_ms, painted_epoch_ns);
+    std::printf("startup_shown_ms %.1f\nstartup_painted_ms %.1f\npainted_epoch_ns %lld\n", shown_ms,
+                painted_ms, painted_epoch_ns);
     if (time_stepper)
         std::printf("stepper_first_paint_ms %.1f\n", stepper_painted_ms);
     return status;

@@ -34,8 +34,9 @@ bool accept_other_revision()
 
 void show_connected_for_stepper()
 {
-    ui::set_text(ctl::connect_note,
-                 "Connected with the board set up for the stepper; the DC panel: Motor › DC motors");
+    ui::set_text(
+        ctl::connect_note,
+        "Connected with the board set up for the stepper; the DC panel: Motor › DC motors");
     ui::set_visible(ctl::connect_note, true);
 }
 

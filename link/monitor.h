@@ -51,7 +51,7 @@ void received(int port, const std::uint8_t *bytes, int count, double arrived);
 // Rows listed under the current filters (oldest first) and the ring itself.
 void set_filters(bool hide_adc, bool only_failures);
 void clear();
-std::size_t row_count(); // rows in the ring
+std::size_t row_count();   // rows in the ring
 std::uint64_t rows_gone(); // rows the ring let go since the last Clear
 const Row *listed_row(std::uint64_t number);
 extern const TableSource table;

@@ -155,8 +155,7 @@ std::string status_text(std::uint64_t dropped_bytes)
     if (rows_gone() > 0)
         out += ", " + std::to_string(rows_gone()) + " older gone";
     if (dropped_bytes > 0)
-        out += "; " + std::to_string(dropped_bytes) +
-               (dropped_bytes == 1 ? " byte" : " bytes") +
+        out += "; " + std::to_string(dropped_bytes) + (dropped_bytes == 1 ? " byte" : " bytes") +
                " dropped while the input queue was full";
     return out;
 }

@@ -3,10 +3,10 @@
 
 #include "firmware/firmware.h"
 #include "link/link.h"
-#include "ui/roles.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
+#include "ui/roles.h"
 
 std::int32_t time2;
 

@@ -1,7 +1,7 @@
 // Binds the run controls, the mode side buttons and the move table's loop box.
-#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
+#include "ui/roles.h"
 
 void run_control_bind()
 {

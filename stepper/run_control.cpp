@@ -2,10 +2,10 @@
 #include "link/link.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
-#include "ui/roles.h"
 #include "platform/ui.h"
 #include "shared/shared.h"
 #include "stepper/stepper.h"
+#include "ui/roles.h"
 
 std::int32_t mode;
 

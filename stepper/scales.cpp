@@ -110,7 +110,7 @@ Axis round_axis(double low, double high, std::string_view title, double least,
 }
 
 ChartAxes profile_scales(std::span<const std::span<const double>> speeds,
-                             std::span<const std::span<const double>> currents)
+                         std::span<const std::span<const double>> currents)
 {
     Extent speed;
     speed.take(speeds);

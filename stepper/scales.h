@@ -21,7 +21,7 @@ Axis round_axis(double low, double high, std::string_view title, double least = 
 // The scales of both profile charts from all of their curves: `speeds` and
 // `currents` hold the curves of every chart, so both charts get one range.
 ChartAxes profile_scales(std::span<const std::span<const double>> speeds,
-                             std::span<const std::span<const double>> currents);
+                         std::span<const std::span<const double>> currents);
 
 // Height of a current level on the speed scale: 0, 3300, 6600 or 10000.
 double level_height(std::int32_t level);

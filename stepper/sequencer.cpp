@@ -1,12 +1,12 @@
 // The twelve-row move table of indexing mode, stepped by the board's bell byte.
 #include "link/link.h"
 #include "platform/clock.h"
-#include "ui/roles.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 #include "shared/shared.h"
 #include "stepper/stepper.h"
 #include "stepper/timeline.h"
+#include "ui/roles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +45,7 @@ double move_seconds(std::int32_t steps_of_row)
 {
     const double waiting =
         static_cast<double>(std::max<std::int32_t>(old_wait, 0)) * timeline::seconds_per_wait_unit;
-    const double moving =
-        timeline::move_times(steps_of_row, speed, accel_time, decel_time).total();
+    const double moving = timeline::move_times(steps_of_row, speed, accel_time, decel_time).total();
     // A ramp of rate 0 has no finite time; the bell, or the margin, decides.
     const double total = waiting + (std::isfinite(moving) ? moving : 0.0);
     return total + move_end_margin + move_end_margin_share * total;

@@ -1,10 +1,10 @@
 // What the move table shows beside its inputs: the timeline of one pass and
 // the row in progress.
 #include "platform/charts.h"
-#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
 #include "stepper/timeline.h"
+#include "ui/roles.h"
 
 #include <span>
 

@@ -33,7 +33,9 @@ Timeline table_timeline(const Table &table)
     Timeline t;
     // Blues for the move (light ramps round the run), orange for the stop,
     // grey for the wait: readable on light and dark windows alike.
-    t.kinds = {{"wait", 0x9a9a9a}, {"acceleration", 0x6fa8e8}, {"run", 0x1f5fbf},
+    t.kinds = {{"wait", 0x9a9a9a},
+               {"acceleration", 0x6fa8e8},
+               {"run", 0x1f5fbf},
                {"deceleration", 0xe08a2e}};
     t.lane_name = "Row";
     t.lanes = static_cast<int>(std::min(table.steps.size(), table.waits.size()));

@@ -34,7 +34,8 @@ int main(int argc, char **argv)
                        QByteArray::number(line[x], 16).rightJustified(8, '0') + ',';
         }
         out += "\n};\n";
-        table += "    {" + QByteArray::number(size) + ", pixels_" + QByteArray::number(size) + "},\n";
+        table +=
+            "    {" + QByteArray::number(size) + ", pixels_" + QByteArray::number(size) + "},\n";
     }
     out += "} // namespace\n\nconst std::array<IconPixels, " + QByteArray::number(argc - 2) +
            "> program_icon{{\n" + table + "}};\n} // namespace qtb\n";

@@ -4,7 +4,7 @@ gyrovan_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev
     qt6-tools-dev qt6-tools-dev-tools libgl-dev libqt6opengl6-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev clang-format
     python3
 )
 

@@ -401,4 +401,5 @@ inline constexpr std::array<ui::BarForm, static_cast<std::size_t>(Bar::count)> b
     {"dc_menu", Panel::dc},
 }};
 // What start-up hands the seam.
-inline constexpr ui::Forms program_forms{panel_forms, bar_forms, ctl::all_controls, item::all_items};
+inline constexpr ui::Forms program_forms{panel_forms, bar_forms, ctl::all_controls,
+                                         item::all_items};

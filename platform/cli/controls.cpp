@@ -98,8 +98,9 @@ bool load_forms(const std::string &uir_path, const ui::Forms &forms)
         return false;
     for (std::size_t i = 0; i < forms.panels.size(); ++i) {
         const auto panel = static_cast<Panel>(i);
-        QFile file(QStringLiteral(":/") + QString::fromUtf8(forms.panels[i].form.data(),
-                                                          static_cast<qsizetype>(forms.panels[i].form.size())) +
+        QFile file(QStringLiteral(":/") +
+                   QString::fromUtf8(forms.panels[i].form.data(),
+                                     static_cast<qsizetype>(forms.panels[i].form.size())) +
                    QStringLiteral(".ui"));
         if (!file.open(QIODevice::ReadOnly))
             return false;

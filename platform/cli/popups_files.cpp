@@ -63,7 +63,6 @@ bool program_dir_writable() { return ::access(program_directory.c_str(), W_OK) =
 std::string config_dir() { return config_directory; }
 } // namespace files
 
-
 void ui::show_ports_dialog() {}
 
 namespace launch {

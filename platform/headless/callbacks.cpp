@@ -42,7 +42,7 @@ Panel panel_of(Bar b)
 {
     const auto n = static_cast<std::size_t>(b);
     return static_cast<int>(b) >= 0 && n < program_forms.bars.size() ? program_forms.bars[n].panel
-                                                                      : no_panel;
+                                                                     : no_panel;
 }
 
 bool is_main(Panel p)

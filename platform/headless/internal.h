@@ -3,7 +3,6 @@
 
 #include "platform/controls.h"
 
-
 #include <functional>
 #include <string>
 #include <utility>

@@ -136,10 +136,10 @@ QColor highlight_background(const QColor &text)
 {
     const QPalette palette = QApplication::palette();
     QColor best = palette.color(QPalette::Window);
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase,
-                                     QPalette::Button, QPalette::Light, QPalette::Midlight,
-                                     QPalette::Mid, QPalette::Dark, QPalette::Shadow,
-                                     QPalette::WindowText, QPalette::Text, QPalette::ToolTipBase}) {
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button,
+          QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow,
+          QPalette::WindowText, QPalette::Text, QPalette::ToolTipBase}) {
         const QColor candidate = palette.color(role);
         if (contrast(text, candidate) > contrast(text, best))
             best = candidate;

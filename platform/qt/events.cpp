@@ -10,8 +10,8 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGroupBox>
-#include <QLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -282,10 +282,9 @@ namespace qt_app {
 //   bits 0-12   a key without a character: 0x1000 plus the low bits of the
 //               toolkit's key code (Escape 0x1000, Return 0x1004, F1 0x1030);
 //   bit 16 Shift, bit 17 Ctrl, bit 18 Alt, bit 19 Meta (0x10000 ... 0x80000).
-// One exception: Ctrl+Shift+D gives CTRL_SHIFT_D_KEY (0x20800). The scheme never yields that value otherwise (it
-// would be Ctrl with key code 0x800, which no key has), so every combination
-// keeps a value of its own. Modifier keys alone and other characters give 0 and
-// are not delivered.
+// One exception: Ctrl+Shift+D gives CTRL_SHIFT_D_KEY (0x20800). The scheme never yields that value
+// otherwise (it would be Ctrl with key code 0x800, which no key has), so every combination keeps a
+// value of its own. Modifier keys alone and other characters give 0 and are not delivered.
 int key_value(int qt_key, int qt_modifiers)
 {
     const auto mods =

@@ -90,15 +90,11 @@ void set_forms(const ui::Forms &forms)
     size_bars(forms.bars.size());
 }
 
-bool known(Panel p)
-{
-    return static_cast<int>(p) >= 0 && index(p) < program_forms.panels.size();
-}
+bool known(Panel p) { return static_cast<int>(p) >= 0 && index(p) < program_forms.panels.size(); }
 
 bool known(Bar b)
 {
-    return static_cast<int>(b) >= 0 &&
-           static_cast<std::size_t>(b) < program_forms.bars.size();
+    return static_cast<int>(b) >= 0 && static_cast<std::size_t>(b) < program_forms.bars.size();
 }
 
 std::string form_name(Panel p) { return std::string(program_forms.panels[index(p)].form); }
@@ -278,9 +274,8 @@ void ui::paint_now(Panel p)
     // As a callback: what the wait lets through (a close request, an
     // accessibility action) is held until it is over. A display that never
     // paints is waited for 2 s at most.
-    dispatch::run([&watch] {
-        qtb::wait_until(clk::now() + 2.0, [&watch] { return watch.painted; });
-    });
+    dispatch::run(
+        [&watch] { qtb::wait_until(clk::now() + 2.0, [&watch] { return watch.painted; }); });
     w->removeEventFilter(&watch);
     qtb::apply_cursor();
 }
@@ -311,4 +306,3 @@ Panel ui::active_panel()
     QWidget *active = QApplication::activeWindow();
     return active ? qtb::panel_of_widget(active) : no_panel;
 }
-

@@ -43,7 +43,7 @@ struct Graph {
     };
     std::vector<Curve> curves;
     std::size_t shown = 0; // curves plotted since the last clear
-    ChartAxes scales;  // as the program gave them
+    ChartAxes scales;      // as the program gave them
     bool has_scales = false;
     bool own_axis = false; // the view option the axes show
     std::optional<std::string> note_text;

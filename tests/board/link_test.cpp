@@ -150,8 +150,9 @@ TEST(BoardOptions, HelpListsEveryOptionAndBadOnesAreRefused)
                              "--help"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
 
-    for (const char *bad : {"--bogus", "--baud x", "--fail-after -1", "--bell-storm 0", "extra",
-                            "--lose-bell", "--unplug-after x", "--replug-after -5", "--loader-jam-after 0"})
+    for (const char *bad :
+         {"--bogus", "--baud x", "--fail-after -1", "--bell-storm 0", "extra", "--lose-bell",
+          "--unplug-after x", "--replug-after -5", "--loader-jam-after 0"})
         EXPECT_EQ(run_board(bad).first, 2) << bad;
 }
 

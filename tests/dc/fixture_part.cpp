@@ -11,5 +11,6 @@ void reset()
     current_dc1 = current_dc2 = 1;
 }
 
-[[maybe_unused]] const bool registered = fixture::register_part({GYROVAN_TEST_LAYER, reset, dc_bind});
+[[maybe_unused]] const bool registered =
+    fixture::register_part({GYROVAN_TEST_LAYER, reset, dc_bind});
 } // namespace

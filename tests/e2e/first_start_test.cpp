@@ -45,10 +45,11 @@ TEST_F(FirstStart, DimmedConnectSaysWhyAndConnectingWithDcMotorsSaysWhatItDid)
                       return ui::get_int(ctl::connected_led) == 1 &&
                              ui::panel_visible(Panel::stepper);
                   })
-        .wait_for("the main panel says why", [] {
-            return note_says(
-                "Connected with the board set up for the stepper; the DC panel: Motor › DC motors");
-        })
+        .wait_for("the main panel says why",
+                  [] {
+                      return note_says("Connected with the board set up for the stepper; the DC "
+                                       "panel: Motor › DC motors");
+                  })
         .exit_program();
     EXPECT_EQ(run(s), 0);
 }

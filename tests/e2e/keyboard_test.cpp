@@ -6,8 +6,8 @@
 #include "platform/ui.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
@@ -96,8 +96,7 @@ TEST_F(Keyboard, EscClosesEveryWindowButTheMotorPanelsWhereItOnlyStops)
                   })
         .step("first Esc", {}, [] { press_escape(Panel::line_monitor); })
         .wait_for("it stopped the motor", [] { return ui::get_text(ctl::run_state) == "STOP"; })
-        .step("the monitor stays", {},
-              [] { EXPECT_TRUE(ui::panel_visible(Panel::line_monitor)); })
+        .step("the monitor stays", {}, [] { EXPECT_TRUE(ui::panel_visible(Panel::line_monitor)); })
         .wait_for("monitor has the keyboard", [] { return has_keyboard(Panel::line_monitor); })
         .step("second Esc", {}, [] { press_escape(Panel::line_monitor); })
         .wait_for("it closed", [] { return !ui::panel_visible(Panel::line_monitor); })
@@ -113,8 +112,9 @@ TEST_F(Keyboard, EscOnTheDownloadAbortsIt)
     e2e::Script s;
     s.choose(item::firmware_up_menu(Bar::main))
         .answer("KR4 Firmware Upgrade", "OK to Proceed?", QMessageBox::Yes)
-        .wait_any_time("the download under way",
-                       [] { return ui::panel_visible(Panel::download) && ui::get_int(ctl::progress_bar) > 0; })
+        .wait_any_time(
+            "the download under way",
+            [] { return ui::panel_visible(Panel::download) && ui::get_int(ctl::progress_bar) > 0; })
         .step_any_time("Esc on it", {}, [] { press_escape(Panel::download); })
         .answer("Warning", "Download Aborted")
         .wait_for("the download panel closed", [] { return !ui::panel_visible(Panel::download); })

@@ -7,8 +7,8 @@
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
 
-#include <QAbstractItemModel>
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -100,7 +100,10 @@ bool at_newest_row()
     return bar->maximum() > 0 && bar->value() == bar->maximum();
 }
 
-bool pause_shown() { return static_cast<QAbstractButton *>(qt_app::widget(ctl::monitor_pause))->isChecked(); }
+bool pause_shown()
+{
+    return static_cast<QAbstractButton *>(qt_app::widget(ctl::monitor_pause))->isChecked();
+}
 
 // Whether the window has the keyboard; if not, the user clicks into it.
 bool has_keyboard(Panel p)
@@ -158,14 +161,17 @@ TEST_F(LineMonitor, OpensDuringARunOnTheNewestRowAndPausesWhileTheUserLooksBack)
                   })
         .step("select a row", {},
               [] {
-                  rows_view()->selectionModel()->select(
-                      rows_model()->index(1, 0),
-                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                  rows_view()->selectionModel()->select(rows_model()->index(1, 0),
+                                                        QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
               })
         .wait_for("a selection pauses too", pause_shown)
         .click(ctl::monitor_pause)
         .wait_for("the button follows again",
-                  [] { return !pause_shown() && at_newest_row() && !rows_view()->selectionModel()->hasSelection(); })
+                  [] {
+                      return !pause_shown() && at_newest_row() &&
+                             !rows_view()->selectionModel()->hasSelection();
+                  })
         .click(ctl::monitor_close)
         .click(ctl::stop)
         .exit_program();

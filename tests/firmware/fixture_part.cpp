@@ -12,5 +12,6 @@ void reset()
     fixture::zero(firmware_log_path);
 }
 
-[[maybe_unused]] const bool registered = fixture::register_part({GYROVAN_TEST_LAYER, reset, firmware_bind});
+[[maybe_unused]] const bool registered =
+    fixture::register_part({GYROVAN_TEST_LAYER, reset, firmware_bind});
 } // namespace

@@ -104,7 +104,8 @@ TEST_F(FirmwareTest, ALogWriteThatFailsKeepsTheOldLogAndSaysSo)
         return last.text + " / " + last.detail;
     });
     // the image did reach the board: the popup says so, and that the log did not land
-    EXPECT_EQ(shown, std::string(completed) + " / firmware.log not written: " + std::strerror(EFBIG));
+    EXPECT_EQ(shown,
+              std::string(completed) + " / firmware.log not written: " + std::strerror(EFBIG));
     EXPECT_EQ(firmware_log(), "old log");
     EXPECT_TRUE(hostile::leftovers(headless::program_dir()).empty());
 }

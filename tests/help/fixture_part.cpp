@@ -10,5 +10,6 @@ void reset()
     fixture::zero(web_bat_path);
 }
 
-[[maybe_unused]] const bool registered = fixture::register_part({GYROVAN_TEST_LAYER, reset, docs_bind});
+[[maybe_unused]] const bool registered =
+    fixture::register_part({GYROVAN_TEST_LAYER, reset, docs_bind});
 } // namespace

@@ -304,7 +304,8 @@ TEST_F(Launcher, WebStartsTheBatchFileOrSaysWhyNot)
         std::string said;
     } rows[] = {
         {"missing", false, true, -1, bat + " is not there"},
-        {"cannot start", true, false, -1, bat + " cannot be started (it must be an executable script)"},
+        {"cannot start", true, false, -1,
+         bat + " cannot be started (it must be an executable script)"},
         {"fails", true, true, 2, bat + " ended in failure (status 2)"},
         {"opens", true, true, 0, ""},
     };

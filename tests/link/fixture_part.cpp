@@ -19,5 +19,6 @@ void reset()
     set_board_linked(false);
 }
 
-[[maybe_unused]] const bool registered = fixture::register_part({GYROVAN_TEST_LAYER, reset, link_bind});
+[[maybe_unused]] const bool registered =
+    fixture::register_part({GYROVAN_TEST_LAYER, reset, link_bind});
 } // namespace

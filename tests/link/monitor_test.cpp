@@ -154,9 +154,8 @@ TEST_F(MonitorTest, RingKeepsTheNewestRowsOnly)
 
     // Nothing read those bytes: all but the queue's 512 were dropped.
     ASSERT_TRUE(headless::select(item::line_monitor(Bar::main)));
-    const std::string dropped =
-        "; " + std::to_string(monitor::capacity + 10 - 512) +
-        " bytes dropped while the input queue was full";
+    const std::string dropped = "; " + std::to_string(monitor::capacity + 10 - 512) +
+                                " bytes dropped while the input queue was full";
     EXPECT_EQ(ui::get_text(ctl::monitor_status), "100000 rows, 10 older gone" + dropped);
 
     headless::fire(ctl::monitor_clear);

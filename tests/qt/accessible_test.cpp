@@ -34,11 +34,16 @@ TEST_F(Accessible, EveryPanelIsAWindowOrADialogNamedByItsTitle)
         Panel panel;
         QAccessible::Role role;
     } rows[] = {
-        {Panel::main, QAccessible::Window},          {Panel::stepper, QAccessible::Window},
-        {Panel::dc, QAccessible::Window},            {Panel::about, QAccessible::Dialog},
-        {Panel::link_failed, QAccessible::Dialog},   {Panel::direct_command, QAccessible::Dialog},
-        {Panel::documentation, QAccessible::Dialog}, {Panel::download, QAccessible::Dialog},
-        {Panel::line_monitor, QAccessible::Dialog},  {Panel::user_guide, QAccessible::Dialog},
+        {Panel::main, QAccessible::Window},
+        {Panel::stepper, QAccessible::Window},
+        {Panel::dc, QAccessible::Window},
+        {Panel::about, QAccessible::Dialog},
+        {Panel::link_failed, QAccessible::Dialog},
+        {Panel::direct_command, QAccessible::Dialog},
+        {Panel::documentation, QAccessible::Dialog},
+        {Panel::download, QAccessible::Dialog},
+        {Panel::line_monitor, QAccessible::Dialog},
+        {Panel::user_guide, QAccessible::Dialog},
     };
     for (const auto &row : rows) {
         QWidget *w = qt_app::panel_widget(row.panel);
@@ -71,9 +76,8 @@ TEST_F(Accessible, ChoiceBoxesAreNamedByTheirLabelAndGiveTheirChoiceAsValue)
 
 TEST_F(Accessible, GroupsAreNamedByWhatTheyHold)
 {
-    for (const auto &[group, name] :
-         {std::pair{"dcm1_current_group", "Channel A current limit"},
-          std::pair{"dcm2_current_group", "Channel B current limit"}}) {
+    for (const auto &[group, name] : {std::pair{"dcm1_current_group", "Channel A current limit"},
+                                      std::pair{"dcm2_current_group", "Channel B current limit"}}) {
         auto *w = qt_app::panel_widget(Panel::dc)->findChild<QWidget *>(QLatin1String(group));
         ASSERT_NE(w, nullptr) << group;
         EXPECT_EQ(name_of(of(w)), name);

@@ -70,12 +70,10 @@ struct Way {
 // Labels from ui/stepper.ui ("Hom&e", "&Loop", "H&alf step") and the stepper
 // bar's Ctrl+O; the accessible actions are those each widget offers.
 const Way ways[] = {
-    {"click on Home", [] { QTest::mouseClick(qt_app::widget(ctl::home), Qt::LeftButton); },
-     "home"},
+    {"click on Home", [] { QTest::mouseClick(qt_app::widget(ctl::home), Qt::LeftButton); }, "home"},
     {"Space on Home", [] { focus_and_key(ctl::home, Qt::Key_Space); }, "home"},
     {"Return on Home", [] { focus_and_key(ctl::home, Qt::Key_Return); }, "home"},
-    {"Enter on Home", [] { focus_and_key(ctl::home, Qt::Key_Enter, Qt::KeypadModifier); },
-     "home"},
+    {"Enter on Home", [] { focus_and_key(ctl::home, Qt::Key_Enter, Qt::KeypadModifier); }, "home"},
     {"Alt+E for Home", [] { QTest::keyClick(stepper_window(), Qt::Key_E, Qt::AltModifier); },
      "home"},
     {"Press action on Home",
@@ -86,11 +84,10 @@ const Way ways[] = {
     {"Toggle action on Loop",
      [] { accessible(ctl::index_loop, QAccessibleActionInterface::toggleAction()); }, "loop on"},
     {"Space on Half step", [] { focus_and_key(ctl::half_step_sel, Qt::Key_Space); }, "half on"},
-    {"Alt+A for Half step",
-     [] { QTest::keyClick(stepper_window(), Qt::Key_A, Qt::AltModifier); }, "half on"},
-    {"Toggle action on Half step",
-     [] { accessible(ctl::half_step_sel, QAccessibleActionInterface::toggleAction()); },
+    {"Alt+A for Half step", [] { QTest::keyClick(stepper_window(), Qt::Key_A, Qt::AltModifier); },
      "half on"},
+    {"Toggle action on Half step",
+     [] { accessible(ctl::half_step_sel, QAccessibleActionInterface::toggleAction()); }, "half on"},
     {"Ctrl+O for File > Load",
      [] { QTest::keyClick(stepper_window(), Qt::Key_O, Qt::ControlModifier); }, "load"},
 };

@@ -2,9 +2,9 @@
 #include "tests/support/no_posix_wait.h"
 
 #include "platform/qt/qt_app.h"
-#include "ui/roles.h"
 #include "platform/ui.h"
 #include "stepper/stepper.h"
+#include "ui/roles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,8 +19,8 @@
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
@@ -431,7 +431,8 @@ TEST_F(ChartTest, TheDefaultViewPutsTheCurrentOnItsOwnAxis)
     EXPECT_TRUE(right_shown);
     // the left axis fits the speed of 300, not the current's 10000
     EXPECT_LT(left_top, 1000.0);
-    auto *own = placeholder(ctl::accel_graph)->findChild<QAction *>(QStringLiteral("current_own_axis"));
+    auto *own =
+        placeholder(ctl::accel_graph)->findChild<QAction *>(QStringLiteral("current_own_axis"));
     ASSERT_NE(own, nullptr);
     auto *menu = placeholder(ctl::accel_graph)->findChild<QMenu *>(QStringLiteral("chart_menu"));
     emit menu->aboutToShow();
@@ -478,8 +479,8 @@ TEST_F(ChartTest, AFocusedChartIsNamedMarkedAndOpensItsMenuFromTheKeyboard)
         EXPECT_NE(marked.pixelColor(0, view->height() / 2),
                   unmarked.pixelColor(0, view->height() / 2));
 
-        const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
-            {Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Menu, Qt::NoModifier},
+                                                                  {Qt::Key_F10, Qt::ShiftModifier}};
         for (const auto &[key, mods] : keys) {
             view->setFocus(Qt::TabFocusReason);
             QKeyEvent press(QEvent::KeyPress, key, mods);
@@ -513,7 +514,8 @@ TEST(PanelFit, ChartAxisTitlesAreWhole)
     ChartTest::show_panel();
     ChartTest::type(300, 600, 1200);
     refresh_graph();
-    auto *own = placeholder(ctl::accel_graph)->findChild<QAction *>(QStringLiteral("current_own_axis"));
+    auto *own =
+        placeholder(ctl::accel_graph)->findChild<QAction *>(QStringLiteral("current_own_axis"));
     ASSERT_NE(own, nullptr);
     QTemporaryDir home;
     const QByteArray old_home = qgetenv("XDG_CONFIG_HOME");
@@ -530,8 +532,7 @@ TEST(PanelFit, ChartAxisTitlesAreWhole)
             for (QAbstractAxis *a : view->chart()->axes()) {
                 if (!a->isVisible() || a->titleText().isEmpty())
                     continue;
-                const double room =
-                    a->orientation() == Qt::Vertical ? plot.height() : plot.width();
+                const double room = a->orientation() == Qt::Vertical ? plot.height() : plot.width();
                 EXPECT_LE(QFontMetricsF(a->titleFont()).horizontalAdvance(a->titleText()), room)
                     << a->titleText().toStdString() << (on ? " (own axis)" : " (shared)");
             }

@@ -5,8 +5,8 @@
 #include "backend.h"
 
 #include "platform/qt/qt_app.h"
-#include "ui/roles.h"
 #include "platform/ui.h"
+#include "ui/roles.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,12 +5,12 @@
 
 #include "platform/charts.h"
 #include "platform/qt/qt_app.h"
-#include "ui/roles.h"
 #include "platform/ui.h"
+#include "ui/roles.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -82,7 +82,8 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     const auto *note = qt_app::widget(ctl::accel_graph)->findChild<QLabel *>("accel_graph_note");
     ASSERT_TRUE(note);
     EXPECT_EQ(note->text(), QStringLiteral("not started"));
-    const QWidget *lanes = qt_app::widget(ctl::index_timeline)->findChild<QWidget *>("timeline_view");
+    const QWidget *lanes =
+        qt_app::widget(ctl::index_timeline)->findChild<QWidget *>("timeline_view");
     ASSERT_TRUE(lanes);
     EXPECT_EQ(lanes->accessibleDescription(), QStringLiteral("two moves"));
 }

@@ -6,5 +6,6 @@
 namespace {
 void reset() { time2 = 0; }
 
-[[maybe_unused]] const bool registered = fixture::register_part({GYROVAN_TEST_LAYER, reset, sampling_bind});
+[[maybe_unused]] const bool registered =
+    fixture::register_part({GYROVAN_TEST_LAYER, reset, sampling_bind});
 } // namespace

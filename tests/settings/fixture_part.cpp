@@ -15,5 +15,6 @@ void reset()
     dd = 0;
 }
 
-[[maybe_unused]] const bool registered = fixture::register_part({GYROVAN_TEST_LAYER, reset, settings_bind});
+[[maybe_unused]] const bool registered =
+    fixture::register_part({GYROVAN_TEST_LAYER, reset, settings_bind});
 } // namespace

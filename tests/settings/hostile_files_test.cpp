@@ -224,7 +224,8 @@ TEST_P(KindTest, TheDefaultAndAChosenLoadReadOnlyARegularFile)
     };
     const Form forms[] = {
         {"Default_Gyrovan.ini", load_default_2},
-        {"chosen.ini", [] {
+        {"chosen.ini",
+         [] {
              headless::answer_file(headless::program_dir() + "/chosen.ini");
              load_2();
          }},

@@ -10,5 +10,6 @@ void reset()
     motor = 0;
 }
 
-[[maybe_unused]] const bool registered = fixture::register_part({GYROVAN_TEST_LAYER, reset, nullptr});
+[[maybe_unused]] const bool registered =
+    fixture::register_part({GYROVAN_TEST_LAYER, reset, nullptr});
 } // namespace

@@ -333,8 +333,8 @@ TEST_F(MenusTest, F1OnEachPanelOpensItsHelp)
     const struct {
         Panel panel;
         const char *place;
-    } rows[] = {{Panel::main, "#main-panel"}, {Panel::stepper, "#stepper-speed"},
-                {Panel::dc, "#dc-panel"}};
+    } rows[] = {
+        {Panel::main, "#main-panel"}, {Panel::stepper, "#stepper-speed"}, {Panel::dc, "#dc-panel"}};
     std::size_t launched = 0;
     for (const auto &row : rows) {
         SCOPED_TRACE(row.place);

@@ -18,9 +18,9 @@ struct Sim {
     Pacer pacer;
     Schedule schedule;
     std::FILE *log = nullptr;
-    std::string line; // the line being received, without its CR
-    double start = 0; // when the board came up (the sample wave's origin)
-    bool jammed = false; // --loader-jam-after: nothing more is read
+    std::string line;             // the line being received, without its CR
+    double start = 0;             // when the board came up (the sample wave's origin)
+    bool jammed = false;          // --loader-jam-after: nothing more is read
     bool stray_acks_sent = false; // --loader-stray-acks: no more lines are taken
 };
 

@@ -2,9 +2,9 @@
 // chart is made; a module that does not load leaves the charts out, said once.
 #include "platform/dispatch.h"
 #include "platform/popup.h"
-#include "platform/qt/views/chart_module.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/qt/views/chart_module.h"
 
 #include <QCoreApplication>
 #include <QTimer>

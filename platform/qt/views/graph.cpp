@@ -1,8 +1,8 @@
 // The profile graphs: a chart in each graph placeholder, made by the chart
 // module the first time it shows; the curves, scales and note as the program
 // gives them, kept here so a chart made late (or never) loses none.
-#include "platform/qt/views/chart_module.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/qt/views/chart_module.h"
 
 #include <QBoxLayout>
 #include <QEvent>

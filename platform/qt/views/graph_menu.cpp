@@ -4,9 +4,9 @@
 // kept in the user's configuration directory.
 #include "platform/files.h"
 #include "platform/popup.h"
-#include "platform/qt/views/chart_module.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
+#include "platform/qt/views/chart_module.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -140,8 +140,8 @@ void save_png(qtb::Graph &g, const QWidget *placeholder)
     std::string why;
     if (!buffer.open(QIODevice::WriteOnly) || !g.chart->view()->grab().save(&buffer, "PNG"))
         why = "the picture cannot be made";
-    else if (files::replace_contents(*path, std::string_view(png.constData(), std::size_t(png.size())),
-                                     &why))
+    else if (files::replace_contents(
+                 *path, std::string_view(png.constData(), std::size_t(png.size())), &why))
         return;
     popup::message("Error", "The chart cannot be saved to " + *path + ".", why);
 }
@@ -319,7 +319,8 @@ void add_chart_tools(Graph &g)
     view->setFocusPolicy(Qt::StrongFocus);
     view->setAccessibleName(placeholder->accessibleName());
     view->setAccessibleDescription(placeholder->objectName());
-    view->setStyleSheet(QStringLiteral("QGraphicsView { border: 2px solid transparent; }"
-                                       "QGraphicsView:focus { border: 2px solid palette(highlight); }"));
+    view->setStyleSheet(
+        QStringLiteral("QGraphicsView { border: 2px solid transparent; }"
+                       "QGraphicsView:focus { border: 2px solid palette(highlight); }"));
 }
 } // namespace qtb

@@ -157,11 +157,11 @@ class RowsModel : public QAbstractTableModel {
     void scrolled(int action)
     {
         const QScrollBar *bar = view_->verticalScrollBar();
-        const bool up = action == QAbstractSlider::SliderSingleStepSub ||
-                        action == QAbstractSlider::SliderPageStepSub ||
-                        action == QAbstractSlider::SliderToMinimum ||
-                        (action == QAbstractSlider::SliderMove &&
-                         bar->sliderPosition() < bar->maximum());
+        const bool up =
+            action == QAbstractSlider::SliderSingleStepSub ||
+            action == QAbstractSlider::SliderPageStepSub ||
+            action == QAbstractSlider::SliderToMinimum ||
+            (action == QAbstractSlider::SliderMove && bar->sliderPosition() < bar->maximum());
         if (up && following_)
             user_set_following(false);
     }
