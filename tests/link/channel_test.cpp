@@ -4,6 +4,7 @@
 #include "tests/support/hostile_files.h"
 
 #include "link/link.h"
+#include "platform/clock.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 
@@ -45,6 +46,18 @@ struct Channel : GyrovanTest {
         EXPECT_TRUE(headless::panel_visible(Panel::link_failed));
     }
 };
+
+// A move's bell that comes between a line's flush and its acknowledge (a
+// sampling line while a table runs) is the bell, not a wrong answer.
+TEST_F(Channel, ABellAheadOfTheAcknowledgeIsNoWrongAnswer)
+{
+    headless::inject(clk::now() + 0.001, "\x07");
+    tx_cmd("stop");
+
+    EXPECT_EQ(com_error, 0);
+    EXPECT_EQ(all_data_needed, 0);
+    expect_connected_display();
+}
 
 TEST_F(Channel, AcknowledgedLineIsSentEchoedLoggedAndShown)
 {
