@@ -6,6 +6,7 @@
 #include "platform/popup.h"
 #include "platform/ports.h"
 
+#include <QStandardPaths>
 #include <map>
 #include <unistd.h>
 
@@ -26,11 +27,9 @@ void set_config_dir(const std::string &dir) { config_directory = dir; }
 
 std::string user_config_dir()
 {
-    // Where the window keeps the user's port mapping.
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    const char *home = std::getenv("HOME");
-    std::string base = xdg && *xdg ? xdg : std::string(home ? home : "") + "/.config";
-    return base + "/gyrovan";
+    // Where the window keeps the user's port mapping, found the way it finds it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
+           "/gyrovan";
 }
 } // namespace cli_backend
 
