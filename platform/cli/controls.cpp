@@ -2,93 +2,40 @@
 // box within its range, a toggle 0 or 1), nothing is drawn.
 #include "platform/charts.h"
 #include "platform/cli/cli_backend.h"
+#include "platform/common/control_record.h"
+#include "platform/common/forms/start_values.h"
 #include "platform/dispatch.h"
 #include "platform/ui.h"
 
 #include <QFile>
 #include <QResource>
-#include <QXmlStreamReader>
 
-#include <algorithm>
-#include <climits>
 #include <functional>
 #include <map>
 #include <set>
 #include <utility>
 
 namespace {
+// What the program wrote to each control, and the control as its widget
+// would hold it (made from its form at load).
 struct State {
-    int value = 0;
-    double number = 0.0;
-    std::string text;
-    int low = INT_MIN;
-    int high = INT_MAX;
-    int base = 0; // a choice's value of its first item
-    bool dimmed = false;
-    bool visible = true;
-    bool timer = false;
+    rec::Record record;
+    rec::Memory memory;
 };
 
 using Key = std::pair<Panel, std::string>;
 std::map<Key, State> states;
 std::set<Panel> shown;
 std::set<Bar> dimmed_bars;
-std::map<std::pair<Bar, std::string>, bool> marks;
+std::map<std::pair<Bar, std::string>, rec::ItemRecord> items;
 std::function<void(int)> progress_watcher;
 void (*exit_callback)() = nullptr;
 
 State &state(const Ctrl &c) { return states[{c.panel, std::string(c.name)}]; }
 
-int clamp(const State &s, int value) { return std::clamp(value, s.low, std::max(s.low, s.high)); }
+rec::MemoryView view_of(State &s, const Ctrl &c) { return {s.memory, c.kind}; }
 
-// One widget of a form: the properties that decide what its value can be.
-void read_widget(QXmlStreamReader &xml, Panel panel, const QString &cls)
-{
-    State &s = states[{panel, xml.attributes().value("name").toString().toStdString()}];
-    int depth = 0;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            if (depth-- == 0)
-                return;
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        ++depth;
-        if (xml.name() == QLatin1String("widget")) {
-            // a widget inside this one is read on its own
-            --depth;
-            const QString inner = xml.attributes().value("class").toString();
-            read_widget(xml, panel, inner);
-            continue;
-        }
-        if (xml.name() != QLatin1String("property") || depth != 1)
-            continue;
-        const QString name = xml.attributes().value("name").toString();
-        xml.readNextStartElement();
-        ++depth;
-        const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
-        --depth;
-        const int number = text.toInt();
-        const bool yes = text == QLatin1String("true");
-        if (cls == QLatin1String("QSpinBox")) {
-            if (name == QLatin1String("minimum"))
-                s.low = number;
-            else if (name == QLatin1String("maximum"))
-                s.high = number;
-            else if (name == QLatin1String("value"))
-                s.value = number;
-        } else if (cls == QLatin1String("QComboBox")) {
-            if (name == QLatin1String("valueBase"))
-                s.base = number;
-            else if (name == QLatin1String("currentIndex"))
-                s.value = number;
-        } else if (name == QLatin1String("checked")) {
-            s.value = yes ? 1 : 0;
-        }
-    }
-}
+rec::ItemRecord &item(const Item &i) { return items[{i.bar, std::string(i.name)}]; }
 } // namespace
 
 namespace cli_backend {
@@ -96,6 +43,7 @@ bool load_forms(const std::string &uir_path, const ui::Forms &forms)
 {
     if (!QResource::registerResource(QString::fromStdString(uir_path)))
         return false;
+    states.clear();
     for (std::size_t i = 0; i < forms.panels.size(); ++i) {
         const auto panel = static_cast<Panel>(i);
         QFile file(QStringLiteral(":/") +
@@ -104,20 +52,19 @@ bool load_forms(const std::string &uir_path, const ui::Forms &forms)
                    QStringLiteral(".ui"));
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        QXmlStreamReader xml(&file);
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement &&
-                xml.name() == QLatin1String("widget") &&
-                xml.attributes().value("name") != QString())
-                read_widget(xml, panel, xml.attributes().value("class").toString());
-        }
-        if (xml.hasError())
+        const QByteArray text = file.readAll();
+        const auto starts =
+            form_start::read({text.constData(), static_cast<std::size_t>(text.size())});
+        if (!starts)
             return false;
+        for (const Ctrl &c : forms.controls) {
+            if (c.panel != panel)
+                continue;
+            const auto found = starts->widgets.find(std::string(c.name));
+            state(c).memory = rec::from_form(
+                found != starts->widgets.end() ? found->second : rec::Start(), c.kind);
+        }
     }
-    // A choice's value is its item's index plus its base.
-    for (auto &[key, s] : states)
-        if (s.base != 0)
-            s.value += s.base;
     return true;
 }
 
@@ -139,82 +86,75 @@ void bind_close(Panel, const Ctrl &) {}
 void bind_escape(ControlCallback) {}
 void close_on_escape(Panel) {}
 
-int get_int(const Ctrl &c)
-{
-    const State &s = state(c);
-    switch (c.kind) {
-    case Kind::line:
-    case Kind::text:
-        return std::atoi(s.text.c_str());
-    default:
-        return s.value;
-    }
-}
+int get_int(const Ctrl &c) { return rec::int_of(state(c).memory, c.kind); }
 
 void set_int(const Ctrl &c, int value)
 {
     State &s = state(c);
-    switch (c.kind) {
-    case Kind::toggle:
-    case Kind::check:
-    case Kind::led:
-        s.value = value != 0 ? 1 : 0;
-        break;
-    case Kind::spin:
-        s.value = clamp(s, value);
-        break;
-    case Kind::number:
-        s.value = value;
-        s.number = value;
-        break;
-    case Kind::line:
-    case Kind::text:
-        s.text = std::to_string(value);
-        break;
-    default:
-        s.value = value;
-        break;
-    }
+    auto view = view_of(s, c);
+    rec::write_int(s.record, c.kind, value, &view);
     if (c.kind == Kind::progress && progress_watcher)
         progress_watcher(value);
 }
 
-double get_double(const Ctrl &c)
-{
-    const State &s = state(c);
-    if (c.kind == Kind::number)
-        return s.number;
-    if (c.kind == Kind::line || c.kind == Kind::text)
-        return std::atof(s.text.c_str());
-    return s.value;
-}
+double get_double(const Ctrl &c) { return rec::double_of(state(c).memory, c.kind); }
 
 void set_double(const Ctrl &c, double value)
 {
     State &s = state(c);
-    s.number = value;
-    s.value = value >= INT_MAX ? INT_MAX : value <= INT_MIN ? INT_MIN : static_cast<int>(value);
+    auto view = view_of(s, c);
+    rec::write_double(s.record, c.kind, value, &view);
 }
 
-std::string get_text(const Ctrl &c) { return state(c).text; }
-void set_text(const Ctrl &c, std::string_view text) { state(c).text = std::string(text); }
+std::string get_text(const Ctrl &c) { return rec::text_of(state(c).memory, c.kind); }
+void set_text(const Ctrl &c, std::string_view text)
+{
+    State &s = state(c);
+    auto view = view_of(s, c);
+    rec::write_text(s.record, text, &view);
+}
 
-void set_dimmed(const Ctrl &c, bool dimmed) { state(c).dimmed = dimmed; }
-bool dimmed(const Ctrl &c) { return state(c).dimmed; }
-void set_visible(const Ctrl &c, bool visible) { state(c).visible = visible; }
-bool visible(const Ctrl &c) { return state(c).visible; }
-void set_text_color(const Ctrl &, std::uint32_t) {}
-void set_highlight(const Ctrl &, bool) {}
+void set_dimmed(const Ctrl &c, bool dimmed)
+{
+    State &s = state(c);
+    auto view = view_of(s, c);
+    rec::write_dimmed(s.record, dimmed, &view);
+}
+bool dimmed(const Ctrl &c) { return state(c).memory.dimmed; }
+void set_visible(const Ctrl &c, bool visible)
+{
+    State &s = state(c);
+    auto view = view_of(s, c);
+    rec::write_visible(s.record, visible, &view);
+}
+bool visible(const Ctrl &c) { return state(c).memory.visible; }
+void set_text_color(const Ctrl &c, std::uint32_t rgb)
+{
+    State &s = state(c);
+    auto view = view_of(s, c);
+    rec::write_color(s.record, rgb, &view);
+}
+void set_highlight(const Ctrl &c, bool on)
+{
+    State &s = state(c);
+    auto view = view_of(s, c);
+    rec::write_highlight(s.record, on, &view);
+}
 void set_maximum(const Ctrl &c, int maximum)
 {
     State &s = state(c);
-    s.high = maximum;
-    s.value = clamp(s, s.value);
+    auto view = view_of(s, c);
+    rec::write_maximum(s.record, maximum, &view);
 }
-int maximum(const Ctrl &c) { return state(c).high; }
+int maximum(const Ctrl &c) { return rec::maximum_of(state(c).memory, c.kind); }
 void set_focus(const Ctrl &) {}
-void set_tooltip(const Ctrl &, std::string_view) {}
-void set_tooltip(const Item &, std::string_view) {}
+void set_tooltip(const Ctrl &c, std::string_view text)
+{
+    State &s = state(c);
+    auto view = view_of(s, c);
+    rec::write_tooltip(s.record, text, &view);
+}
+void set_tooltip(const Item &i, std::string_view text) { item(i).tooltip = std::string(text); }
 
 void display_panel(Panel p) { shown.insert(p); }
 void display_panel_inactive(Panel p) { shown.insert(p); }
@@ -231,11 +171,15 @@ void set_bar_dimmed(Bar b, bool dimmed)
         dimmed_bars.erase(b);
 }
 bool bar_dimmed(Bar b) { return dimmed_bars.count(b) > 0; }
-void set_checked(const Item &i, bool checked) { marks[{i.bar, std::string(i.name)}] = checked; }
-bool checked(const Item &i) { return marks[{i.bar, std::string(i.name)}]; }
-void set_dimmed(const Item &, bool) {}
-bool dimmed(const Item &) { return false; }
-void keep_usable_in_dimmed_bar(const Item &) {}
+void set_checked(const Item &i, bool checked) { item(i).checked = checked; }
+bool checked(const Item &i) { return item(i).checked.value_or(false); }
+void set_dimmed(const Item &i, bool dimmed) { item(i).dimmed = dimmed; }
+bool dimmed(const Item &i)
+{
+    const rec::ItemRecord &r = item(i);
+    return r.dimmed.value_or(false) || (bar_dimmed(i.bar) && !r.usable_in_dimmed_bar);
+}
+void keep_usable_in_dimmed_bar(const Item &i) { item(i).usable_in_dimmed_bar = true; }
 
 void pointer_in(const Ctrl &, int &x, int &y, int &width, int &height)
 {
@@ -256,8 +200,13 @@ void set_table_following(const Ctrl &, bool) {}
 bool table_following(const Ctrl &) { return false; }
 void copy_table_rows(const Ctrl &) {}
 
-void set_timer_enabled(const Ctrl &timer, bool enabled) { state(timer).timer = enabled; }
-bool timer_enabled(const Ctrl &timer) { return state(timer).timer; }
+void set_timer_enabled(const Ctrl &timer, bool enabled)
+{
+    State &s = state(timer);
+    rec::write_timer_stopped(s.record, !enabled);
+    s.memory.timer_enabled = enabled;
+}
+bool timer_enabled(const Ctrl &timer) { return state(timer).memory.timer_enabled; }
 
 // A long transfer looks for its abort here: a signal is its abort.
 void poll_input()

@@ -114,7 +114,7 @@ bool close_request(Panel p)
 
 bool tick(const Ctrl &timer)
 {
-    if (!control(timer).timer_enabled)
+    if (!ui::timer_enabled(timer))
         return false;
     return fire(timer, Event::timer_tick);
 }
@@ -193,7 +193,12 @@ bool init(const Forms &forms)
 bool load_panel(Panel p)
 {
     panel_loads.push_back(p);
-    return failing_panels.count(p) == 0;
+    if (failing_panels.count(p) > 0)
+        return false;
+    // the main panel is made at once, the others when first needed
+    if (is_main(p))
+        headless::detail::make_panel(p);
+    return true;
 }
 
 bool load_bar(Bar b)

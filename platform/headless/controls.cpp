@@ -1,9 +1,11 @@
 // Headless panels and controls: every value and attribute is recorded for tests.
+#include "platform/common/control_record.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
 #include "platform/ui.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -12,14 +14,20 @@ namespace {
 using headless::detail::Key;
 using headless::detail::key_of;
 
-std::map<Key, headless::ControlState> states;
+// What the program wrote to a control, and, once its panel is made, the
+// control as its widget holds it: made from the record as the window makes
+// a panel when first needed, so the tests go through the window's one path.
+struct Entry {
+    rec::Record record;
+    std::optional<rec::Memory> memory;
+};
+
+std::map<Key, Entry> states;
+std::set<Panel> made;
 std::map<Key, std::vector<headless::Curve>> graphs;
 std::set<Panel> shown;
 std::set<Bar> dimmed_bars;
-std::map<headless::detail::ItemKey, bool> item_marks;
-std::map<headless::detail::ItemKey, std::string> item_tooltips;
-std::set<headless::detail::ItemKey> dimmed_items;
-std::set<headless::detail::ItemKey> usable_in_dimmed_bar;
+std::map<headless::detail::ItemKey, rec::ItemRecord> items;
 std::map<Key, std::tuple<int, int, int, int>> pointer_areas;
 
 Panel active = no_panel;
@@ -28,19 +36,49 @@ std::string focus_name;
 Pointer pointer_shape = Pointer::ordinary;
 bool waiting = false;
 
+Entry &entry(const Ctrl &c) { return states[key_of(c)]; }
+
+// The control's widget state when its panel is made, or nullptr.
+rec::Memory *memory(const Ctrl &c)
+{
+    Entry &e = entry(c);
+    if (!made.count(c.panel))
+        return nullptr;
+    if (!e.memory)
+        e.memory = rec::made_from(rec::Start(), e.record, c.kind);
+    return &*e.memory;
+}
+
+// What a read sees: the widget, or what it would hold if made now.
+rec::Memory read(const Ctrl &c)
+{
+    if (rec::Memory *m = memory(c))
+        return *m;
+    return rec::made_from(rec::Start(), entry(c).record, c.kind);
+}
+
+// Runs one write on the record and, when the panel is made, on its widget.
+template <class Write> void write(const Ctrl &c, Write w)
+{
+    rec::Memory *m = memory(c);
+    std::optional<rec::MemoryView> view;
+    if (m)
+        view.emplace(*m, c.kind);
+    w(entry(c).record, view ? &*view : nullptr);
+}
+
+rec::ItemRecord &item(const Item &i) { return items[headless::detail::key_of(i)]; }
 } // namespace
 
 namespace headless::detail {
 void reset_controls()
 {
     states.clear();
+    made.clear();
     graphs.clear();
     shown.clear();
     dimmed_bars.clear();
-    item_marks.clear();
-    item_tooltips.clear();
-    dimmed_items.clear();
-    usable_in_dimmed_bar.clear();
+    items.clear();
     pointer_areas.clear();
     active = no_panel;
     focus_panel = no_panel;
@@ -48,18 +86,27 @@ void reset_controls()
     pointer_shape = Pointer::ordinary;
     waiting = false;
 }
+
+void make_panel(Panel p) { made.insert(p); }
 } // namespace headless::detail
 
 namespace headless {
-ControlState &control(const Ctrl &c) { return states[key_of(c)]; }
+ControlState &control(const Ctrl &c)
+{
+    // a user can only act on a made panel
+    made.insert(c.panel);
+    return *memory(c);
+}
+
+bool panel_made(Panel p) { return made.count(p) > 0; }
 
 Ctrl focus() { return {focus_panel, focus_name, Kind::area}; }
 
 bool panel_visible(Panel p) { return shown.count(p) > 0; }
 bool bar_dimmed(Bar b) { return dimmed_bars.count(b) > 0; }
-bool item_checked(const Item &i) { return item_marks[key_of(i)]; }
-void set_item_checked(const Item &i, bool checked) { item_marks[key_of(i)] = checked; }
-std::string item_tooltip(const Item &i) { return item_tooltips[key_of(i)]; }
+bool item_checked(const Item &i) { return ui::checked(i); }
+void set_item_checked(const Item &i, bool checked) { ui::set_checked(i, checked); }
+std::string item_tooltip(const Item &i) { return item(i).tooltip.value_or(std::string()); }
 Panel active_panel_value() { return active; }
 void set_active_panel(Panel p) { active = p; }
 
@@ -76,24 +123,45 @@ const std::vector<Curve> &curves(const Ctrl &graph) { return graphs[key_of(graph
 } // namespace headless
 
 namespace ui {
-int get_int(const Ctrl &c) { return headless::control(c).value; }
-void set_int(const Ctrl &c, int value) { headless::control(c).value = value; }
-double get_double(const Ctrl &c) { return headless::control(c).number; }
-void set_double(const Ctrl &c, double value) { headless::control(c).number = value; }
-std::string get_text(const Ctrl &c) { return headless::control(c).text; }
+int get_int(const Ctrl &c) { return rec::int_of(read(c), c.kind); }
+void set_int(const Ctrl &c, int value)
+{
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_int(r, c.kind, value, v); });
+}
+double get_double(const Ctrl &c) { return rec::double_of(read(c), c.kind); }
+void set_double(const Ctrl &c, double value)
+{
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_double(r, c.kind, value, v); });
+}
+std::string get_text(const Ctrl &c) { return rec::text_of(read(c), c.kind); }
 void set_text(const Ctrl &c, std::string_view text)
 {
-    headless::control(c).text = std::string(text);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_text(r, text, v); });
 }
 
-void set_dimmed(const Ctrl &c, bool d) { headless::control(c).dimmed = d; }
-bool dimmed(const Ctrl &c) { return headless::control(c).dimmed; }
-void set_visible(const Ctrl &c, bool v) { headless::control(c).visible = v; }
-bool visible(const Ctrl &c) { return headless::control(c).visible; }
-void set_text_color(const Ctrl &c, std::uint32_t rgb) { headless::control(c).color = rgb; }
-void set_highlight(const Ctrl &c, bool on) { headless::control(c).highlight = on; }
-void set_maximum(const Ctrl &c, int m) { headless::control(c).maximum = m; }
-int maximum(const Ctrl &c) { return headless::control(c).maximum; }
+void set_dimmed(const Ctrl &c, bool d)
+{
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_dimmed(r, d, v); });
+}
+bool dimmed(const Ctrl &c) { return read(c).dimmed; }
+void set_visible(const Ctrl &c, bool on)
+{
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_visible(r, on, v); });
+}
+bool visible(const Ctrl &c) { return read(c).visible; }
+void set_text_color(const Ctrl &c, std::uint32_t rgb)
+{
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_color(r, rgb, v); });
+}
+void set_highlight(const Ctrl &c, bool on)
+{
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_highlight(r, on, v); });
+}
+void set_maximum(const Ctrl &c, int m)
+{
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_maximum(r, m, v); });
+}
+int maximum(const Ctrl &c) { return rec::maximum_of(read(c), c.kind); }
 
 void set_focus(const Ctrl &c)
 {
@@ -103,20 +171,22 @@ void set_focus(const Ctrl &c)
 
 void set_tooltip(const Ctrl &c, std::string_view text)
 {
-    headless::control(c).tooltip = std::string(text);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_tooltip(r, text, v); });
 }
 
-void set_tooltip(const Item &i, std::string_view text)
-{
-    item_tooltips[key_of(i)] = std::string(text);
-}
+void set_tooltip(const Item &i, std::string_view text) { item(i).tooltip = std::string(text); }
 
 void display_panel(Panel p)
 {
+    made.insert(p);
     shown.insert(p);
     active = p;
 }
-void display_panel_inactive(Panel p) { shown.insert(p); }
+void display_panel_inactive(Panel p)
+{
+    made.insert(p);
+    shown.insert(p);
+}
 void paint_now(Panel) {}
 void hide_panel(Panel p) { shown.erase(p); }
 bool panel_visible(Panel p) { return headless::panel_visible(p); }
@@ -131,22 +201,17 @@ void set_bar_dimmed(Bar b, bool d)
 }
 
 bool bar_dimmed(Bar b) { return headless::bar_dimmed(b); }
-void set_checked(const Item &i, bool c) { headless::set_item_checked(i, c); }
-bool checked(const Item &i) { return headless::item_checked(i); }
-void set_dimmed(const Item &i, bool d)
-{
-    if (d)
-        dimmed_items.insert(key_of(i));
-    else
-        dimmed_items.erase(key_of(i));
-}
+void set_checked(const Item &i, bool c) { item(i).checked = c; }
+bool checked(const Item &i) { return item(i).checked.value_or(false); }
+void set_dimmed(const Item &i, bool d) { item(i).dimmed = d; }
 bool dimmed(const Item &i)
 {
-    if (dimmed_items.count(key_of(i)) > 0)
+    const rec::ItemRecord &r = item(i);
+    if (r.dimmed.value_or(false))
         return true;
-    return headless::bar_dimmed(i.bar) && usable_in_dimmed_bar.count(key_of(i)) == 0;
+    return headless::bar_dimmed(i.bar) && !r.usable_in_dimmed_bar;
 }
-void keep_usable_in_dimmed_bar(const Item &i) { usable_in_dimmed_bar.insert(key_of(i)); }
+void keep_usable_in_dimmed_bar(const Item &i) { item(i).usable_in_dimmed_bar = true; }
 
 void pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height)
 {
@@ -170,7 +235,17 @@ void plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rg
 
 void set_timer_enabled(const Ctrl &timer, bool enabled)
 {
-    headless::control(timer).timer_enabled = enabled;
+    // Stopping the timer of a panel not made yet is kept for when it is made;
+    // starting one makes its panel, so it ticks.
+    rec::write_timer_stopped(entry(timer).record, !enabled);
+    if (enabled)
+        made.insert(timer.panel);
+    if (rec::Memory *m = memory(timer))
+        m->timer_enabled = enabled;
 }
-bool timer_enabled(const Ctrl &timer) { return headless::control(timer).timer_enabled; }
+bool timer_enabled(const Ctrl &timer)
+{
+    const rec::Memory *m = memory(timer);
+    return m && m->timer_enabled;
+}
 } // namespace ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/charts.h"
+#include "platform/common/control_record.h"
 #include "platform/controls.h"
 #include "platform/launch.h"
 #include "platform/popup.h"
@@ -24,21 +25,16 @@ namespace headless {
 void reset();
 
 // ---- controls -------------------------------------------------------------
-struct ControlState {
-    int value = 0;       // int value (checked state, index + base, spin value)
-    double number = 0.0; // last set_double
-    std::string text;    // text / label
-    bool dimmed = false;
-    bool visible = true;
-    std::uint32_t color = 0;
-    bool highlight = false;
-    int maximum = 0x7fffffff;
-    std::string tooltip;
-    bool timer_enabled = false;
-};
-// The recorded state of a control (created with defaults on first use).
-// Tests may write it to stand for the user having typed a value.
+// A control as its widget holds it: what the program wrote to it, through
+// the record every backend keeps, and what a test wrote for the user.
+using ControlState = rec::Memory;
+// The state of a control, its panel made first if it was not (as a user
+// acting on it sees it). Tests may write it to stand for the user having
+// typed a value.
 ControlState &control(const Ctrl &c);
+// Whether a panel was made: shown, the main panel loaded, a timer of it
+// started or a control of it reached through control().
+bool panel_made(Panel p);
 
 // The control that has the focus (no_panel, name "", when none).
 Ctrl focus();

@@ -26,6 +26,8 @@ void arrive(const std::string &bytes);
 void board_receive(char byte);
 
 void reset_controls();
+// A panel made by the program (the main panel once loaded).
+void make_panel(Panel p);
 void reset_charts();
 void reset_callbacks();
 void reset_popups();

@@ -31,44 +31,6 @@ QString from(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// A control that is bound to a loaded widget, or nullptr.
-qtb::Control *loaded(const Ctrl &c)
-{
-    qtb::Control *bound = qtb::control(c);
-    return bound && bound->widget ? bound : nullptr;
-}
-
-int to_int(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
-// Whole numbers exactly, everything else to six significant digits, so a
-// derived time such as 0.8333333333333334 reads "0.833333".
-QString number_text(double v)
-{
-    if (std::isinf(v))
-        return v > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
-    if (std::isnan(v))
-        return QStringLiteral("nan");
-    if (v == std::trunc(v) && std::fabs(v) < 1e15)
-        return QString::number(static_cast<long long>(v));
-    return QString::number(v, 'g', 6);
-}
-
-// A number display's value and the text it shows it as, kept to read back.
-void record_number(qtb::Control &c, double v, const QString &text)
-{
-    c.number = v;
-    c.number_text = text;
-    c.record.text = text.toStdString();
-}
 // A page's text is a file's path, with "#place" after it for a place in the
 // page; a path that is itself an existing file is taken whole, '#' and all.
 QUrl page_address(const QString &text)
@@ -173,86 +135,110 @@ void show_maximum(QWidget *w, int maximum)
         bar->setMaximum(maximum);
 }
 
-void show_value(qtb::Control &c, int value)
-{
-    QWidget *w = c.widget;
-    switch (c.ctrl.kind) {
-    case Kind::toggle:
-        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
-        qtb::mark_chosen(w, value != 0);
-        break;
-    case Kind::check:
-    case Kind::led:
-        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
-        break;
-    case Kind::spin:
-        static_cast<QSpinBox *>(w)->setValue(value);
-        break;
-    case Kind::choice: {
-        auto *combo = static_cast<QComboBox *>(w);
-        const int index = value - c.value_base;
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-        break;
-    }
-    case Kind::progress:
-        static_cast<QProgressBar *>(w)->setValue(value);
-        break;
-    default:
-        break;
-    }
-}
+// A made control's widget as the record's view; the program's own writes
+// raise no signal.
+class WidgetView final : public rec::View {
+  public:
+    explicit WidgetView(qtb::Control &c) : c(c), quiet(c.widget) {}
 
-// The record's text on the widget, when it has one to show and a widget
-// shows it; the program's own writes raise no signal.
-void show_text(qtb::Control &c)
-{
-    if (c.widget && c.record.text) {
-        QSignalBlocker quiet(c.widget);
-        set_text_of(c.widget, from(*c.record.text));
+    void show_value(int value) override
+    {
+        QWidget *w = c.widget;
+        switch (c.ctrl.kind) {
+        case Kind::toggle:
+            static_cast<QAbstractButton *>(w)->setChecked(value != 0);
+            qtb::mark_chosen(w, value != 0);
+            break;
+        case Kind::check:
+        case Kind::led:
+            static_cast<QAbstractButton *>(w)->setChecked(value != 0);
+            break;
+        case Kind::spin:
+            static_cast<QSpinBox *>(w)->setValue(value);
+            break;
+        case Kind::choice: {
+            auto *combo = static_cast<QComboBox *>(w);
+            const int index = value - c.value_base;
+            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+            break;
+        }
+        case Kind::progress:
+            static_cast<QProgressBar *>(w)->setValue(value);
+            break;
+        default:
+            break;
+        }
     }
-}
+    void show_maximum(int maximum) override { ::show_maximum(c.widget, maximum); }
+    void show_text(const std::string &text) override { set_text_of(c.widget, from(text)); }
+    void show_number(double, const std::string &text) override
+    {
+        set_text_of(c.widget, from(text));
+    }
+    void show_dimmed(bool dimmed) override { c.widget->setEnabled(!dimmed); }
+    void show_visible(bool visible) override { c.widget->setVisible(visible); }
+    void show_tooltip(const std::string &text) override { c.widget->setToolTip(from(text)); }
+    void show_style(const rec::Record &) override { apply_style(c); }
+    void stop_timer() override
+    {
+        if (c.timer)
+            c.timer->stop();
+    }
 
-// The control's record entry, created with its panel's table, or nullptr
-// for a name the program does not have.
+  private:
+    qtb::Control &c;
+    QSignalBlocker quiet;
+};
+
+// The control's entry, or nullptr for a name the program does not have; a
+// write never makes a panel.
 qtb::Control *record_of(const Ctrl &c) { return qtb::entry(c); }
+
+// Runs one write on the control's record and, when its widget is made, on it.
+template <class Write> void write(const Ctrl &c, Write w)
+{
+    qtb::Control *b = record_of(c);
+    if (!b)
+        return;
+    if (!b->widget) {
+        w(b->record, nullptr);
+        return;
+    }
+    WidgetView view(*b);
+    w(b->record, &view);
+}
+
+// What a control of a panel not made yet would hold if it were made now:
+// its form's start values, then its record. A read never makes a panel.
+rec::Memory unmade(const qtb::Control &c)
+{
+    return rec::made_from(qtb::start_of(c.ctrl), c.record, c.ctrl.kind);
+}
+
+// A number display's value when it still shows the text it was given.
+std::optional<double> shown_number(const qtb::Control &c)
+{
+    if (c.record.number && text_of(c.widget).toStdString() == rec::number_text(*c.record.number))
+        return c.record.number;
+    return std::nullopt;
+}
 } // namespace
 
 namespace qtb {
 void reflect_record(Control &c)
 {
-    const rec::Record &r = c.record;
-    QWidget *w = c.widget;
-    QSignalBlocker quiet(w);
-    // the value and the maxima in the order that ends where the writes would have
-    if (r.value) {
-        if (r.maximum_at_value)
-            show_maximum(w, *r.maximum_at_value);
-        show_value(c, *r.value);
-    }
-    if (r.lowest_maximum_since)
-        show_maximum(w, *r.lowest_maximum_since);
-    if (r.maximum)
-        show_maximum(w, *r.maximum);
-    if (r.text)
-        set_text_of(w, from(*r.text));
-    if (r.dimmed)
-        w->setEnabled(!*r.dimmed);
-    if (r.visible)
-        w->setVisible(*r.visible);
-    if (r.tooltip)
-        w->setToolTip(from(*r.tooltip));
-    if (r.color || r.highlight)
-        apply_style(c);
-    if (r.timer_stopped && c.timer)
-        c.timer->stop();
+    WidgetView view(c);
+    rec::reflect(c.record, view);
 }
 } // namespace qtb
 
 int ui::get_int(const Ctrl &c)
 {
-    qtb::Control *b = loaded(c);
+    qtb::Control *b = record_of(c);
     if (!b)
         return 0;
+    if (!b->widget)
+        return rec::int_of(unmade(*b), c.kind);
     QWidget *w = b->widget;
     switch (b->ctrl.kind) {
     case Kind::toggle:
@@ -262,14 +248,15 @@ int ui::get_int(const Ctrl &c)
     case Kind::spin:
         return static_cast<QSpinBox *>(w)->value();
     case Kind::choice: {
+        // a value with no item reads as it was written
         const int index = static_cast<QComboBox *>(w)->currentIndex();
-        return index < 0 ? b->loose_value : index + b->value_base;
+        return index < 0 ? b->record.value.value_or(0) : index + b->value_base;
     }
     case Kind::progress:
         return static_cast<QProgressBar *>(w)->value();
     case Kind::number:
-        if (text_of(w) == b->number_text)
-            return to_int(b->number);
+        if (const auto shown = shown_number(*b))
+            return rec::to_int(*shown);
         return text_of(w).toInt();
     case Kind::line:
     case Kind::text:
@@ -281,49 +268,20 @@ int ui::get_int(const Ctrl &c)
 
 void ui::set_int(const Ctrl &c, int value)
 {
-    qtb::Control *b = record_of(c);
-    if (!b)
-        return;
-    switch (b->ctrl.kind) {
-    case Kind::toggle:
-    case Kind::check:
-    case Kind::led:
-    case Kind::spin:
-    case Kind::progress:
-        rec::write_value(b->record, value);
-        break;
-    case Kind::choice:
-        // A value with no item (a port number from a settings file, say) shows
-        // nothing but is kept, so reading the choice gives it back.
-        b->loose_value = value;
-        rec::write_value(b->record, value);
-        break;
-    case Kind::number:
-        record_number(*b, value, QString::number(value));
-        show_text(*b);
-        return;
-    case Kind::line:
-    case Kind::text:
-        b->record.text = std::to_string(value);
-        show_text(*b);
-        return;
-    default:
-        return;
-    }
-    if (b->widget) {
-        QSignalBlocker quiet(b->widget);
-        show_value(*b, value);
-    }
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_int(r, c.kind, value, v); });
 }
 
 double ui::get_double(const Ctrl &c)
 {
-    qtb::Control *b = loaded(c);
+    qtb::Control *b = record_of(c);
     if (!b)
         return 0.0;
+    if (!b->widget)
+        return rec::double_of(unmade(*b), c.kind);
     if (b->ctrl.kind == Kind::number) {
-        const QString shown = text_of(b->widget);
-        return shown == b->number_text ? b->number : shown.toDouble();
+        if (const auto shown = shown_number(*b))
+            return *shown;
+        return text_of(b->widget).toDouble();
     }
     if (b->ctrl.kind == Kind::line || b->ctrl.kind == Kind::text)
         return text_of(b->widget).toDouble();
@@ -332,100 +290,70 @@ double ui::get_double(const Ctrl &c)
 
 void ui::set_double(const Ctrl &c, double value)
 {
-    qtb::Control *b = record_of(c);
-    if (!b)
-        return;
-    if (b->ctrl.kind == Kind::number || b->ctrl.kind == Kind::text || b->ctrl.kind == Kind::line) {
-        record_number(*b, value, number_text(value));
-        show_text(*b);
-        return;
-    }
-    set_int(c, to_int(value));
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_double(r, c.kind, value, v); });
 }
 
 std::string ui::get_text(const Ctrl &c)
 {
-    qtb::Control *b = loaded(c);
-    return b ? text_of(b->widget).toStdString() : std::string();
+    qtb::Control *b = record_of(c);
+    if (!b)
+        return {};
+    return b->widget ? text_of(b->widget).toStdString() : rec::text_of(unmade(*b), c.kind);
 }
 
 void ui::set_text(const Ctrl &c, std::string_view text)
 {
-    if (qtb::Control *b = record_of(c)) {
-        b->record.text = std::string(text);
-        show_text(*b);
-    }
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_text(r, text, v); });
 }
 
 void ui::set_dimmed(const Ctrl &c, bool dimmed)
 {
-    qtb::Control *b = record_of(c);
-    if (!b)
-        return;
-    b->record.dimmed = dimmed;
-    if (b->widget)
-        b->widget->setEnabled(!dimmed);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_dimmed(r, dimmed, v); });
 }
 
 bool ui::dimmed(const Ctrl &c)
 {
-    qtb::Control *b = loaded(c);
-    return b && b->widget->testAttribute(Qt::WA_ForceDisabled);
+    qtb::Control *b = record_of(c);
+    if (!b)
+        return false;
+    return b->widget ? b->widget->testAttribute(Qt::WA_ForceDisabled) : unmade(*b).dimmed;
 }
 
 void ui::set_visible(const Ctrl &c, bool visible)
 {
-    qtb::Control *b = record_of(c);
-    if (!b)
-        return;
-    b->record.visible = visible;
-    if (b->widget)
-        b->widget->setVisible(visible);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_visible(r, visible, v); });
 }
 
 bool ui::visible(const Ctrl &c)
 {
-    qtb::Control *b = loaded(c);
-    return b && !b->widget->isHidden();
+    qtb::Control *b = record_of(c);
+    if (!b)
+        return false;
+    return b->widget ? !b->widget->isHidden() : unmade(*b).visible;
 }
 
 void ui::set_text_color(const Ctrl &c, std::uint32_t rgb)
 {
-    qtb::Control *b = record_of(c);
-    if (!b)
-        return;
-    b->record.color = rgb;
-    if (b->widget)
-        apply_style(*b);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_color(r, rgb, v); });
 }
 
 void ui::set_highlight(const Ctrl &c, bool on)
 {
-    qtb::Control *b = record_of(c);
-    if (!b)
-        return;
-    b->record.highlight = on;
-    if (b->widget)
-        apply_style(*b);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_highlight(r, on, v); });
 }
 
 void ui::set_maximum(const Ctrl &c, int maximum)
 {
-    qtb::Control *b = record_of(c);
-    if (!b)
-        return;
-    rec::write_maximum(b->record, maximum);
-    if (b->widget) {
-        QSignalBlocker quiet(b->widget);
-        show_maximum(b->widget, maximum);
-    }
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_maximum(r, maximum, v); });
 }
 
 int ui::maximum(const Ctrl &c)
 {
-    qtb::Control *b = loaded(c);
+    qtb::Control *b = record_of(c);
     if (!b)
         return INT_MAX;
+    if (!b->widget)
+        return rec::maximum_of(unmade(*b), c.kind);
     if (auto *spin = qobject_cast<QSpinBox *>(b->widget))
         return spin->maximum();
     if (auto *bar = qobject_cast<QProgressBar *>(b->widget))
@@ -446,12 +374,7 @@ void ui::set_focus(const Ctrl &c)
 
 void ui::set_tooltip(const Ctrl &c, std::string_view text)
 {
-    qtb::Control *b = record_of(c);
-    if (!b)
-        return;
-    b->record.tooltip = std::string(text);
-    if (b->widget)
-        b->widget->setToolTip(from(text));
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_tooltip(r, text, v); });
 }
 
 namespace qtb {
@@ -494,10 +417,10 @@ void ui::set_timer_enabled(const Ctrl &timer, bool enabled)
     qtb::Control *kept = record_of(timer);
     if (!kept)
         return;
-    kept->record.timer_stopped = !enabled;
+    rec::write_timer_stopped(kept->record, !enabled);
     if (!enabled && !kept->widget)
         return;
-    qtb::Control *b = loaded(timer);
+    qtb::Control *b = qtb::control(timer);
     if (!b || !b->timer)
         return;
     if (enabled && !b->timer->isActive())
@@ -508,6 +431,7 @@ void ui::set_timer_enabled(const Ctrl &timer, bool enabled)
 
 bool ui::timer_enabled(const Ctrl &timer)
 {
-    qtb::Control *b = loaded(timer);
+    // a timer of a panel not made yet has not run
+    qtb::Control *b = record_of(timer);
     return b && b->timer && b->timer->isActive();
 }

@@ -465,7 +465,8 @@ void ui::install_main_callback(ControlCallback cb)
 void ui::pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height)
 {
     x = y = width = height = 0;
-    qtb::Control *c = qtb::control(area);
+    // an area of a panel not made yet has no size, and the pointer is not on it
+    qtb::Control *c = qtb::entry(area);
     if (!c || !c->widget)
         return;
     const QPoint local =

@@ -1,5 +1,6 @@
 // Reading the forms from "Gyrovan.uir" and binding every control of a panel
 // to its widget, with the behaviour its kind asks for.
+#include "platform/common/forms/start_values.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
 
@@ -13,8 +14,12 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <map>
+
 namespace {
 QString form_root = QStringLiteral(":/");
+// The start values of each form, by its name.
+std::map<std::string, form_start::Form> starts;
 
 // Gives each kind the behaviour the program expects of it.
 void prepare(qtb::Control &c)
@@ -83,6 +88,44 @@ std::optional<QByteArray> read_form(const std::string &name)
     return file.readAll();
 }
 
+namespace {
+// A form's start values, read when first asked for; a form that cannot be
+// read gives none.
+const form_start::Form &starts_of(const std::string &name)
+{
+    auto found = starts.find(name);
+    if (found == starts.end()) {
+        std::optional<form_start::Form> read;
+        if (const auto form = read_form(name))
+            read = form_start::read({form->constData(), static_cast<std::size_t>(form->size())});
+        found = starts.emplace(name, read.value_or(form_start::Form())).first;
+    }
+    return found->second;
+}
+
+const rec::Start empty_start;
+
+const rec::Start &find_in(const std::map<std::string, rec::Start> &in, std::string_view name)
+{
+    const auto found = in.find(std::string(name));
+    return found == in.end() ? empty_start : found->second;
+}
+} // namespace
+
+const rec::Start &start_of(const Ctrl &c)
+{
+    if (!known(c.panel))
+        return empty_start;
+    return find_in(starts_of(form_name(c.panel)).widgets, c.name);
+}
+
+const rec::Start &start_of(const Item &i)
+{
+    if (!known(i.bar))
+        return empty_start;
+    return find_in(starts_of(form_name(i.bar)).actions, i.name);
+}
+
 QWidget *load_form(const std::string &name, QWidget *parent)
 {
     // The forms hold standard widgets only. A loader looks for Designer
@@ -139,6 +182,7 @@ namespace qt_app {
 void set_form_root(const std::string &folder)
 {
     form_root = QString::fromStdString(folder);
+    starts.clear();
     if (!form_root.endsWith(QLatin1Char('/')))
         form_root += QLatin1Char('/');
 }

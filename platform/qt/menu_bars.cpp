@@ -345,16 +345,32 @@ void ui::set_dimmed(const Item &i, bool dimmed)
         show_dimmed(i, bound->action, dimmed);
 }
 
+// An item of a bar not made yet answers from its form and its record, as
+// the action made now would; a read never makes a bar.
 bool ui::dimmed(const Item &i)
 {
-    qtb::BoundItem *bound = qtb::made_item(i);
-    return bound && bound->action && !bound->action->isEnabled();
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound)
+        return false;
+    if (bound->action)
+        return !bound->action->isEnabled();
+    if (ui::bar_dimmed(i.bar) && !bound->record.usable_in_dimmed_bar)
+        return true;
+    return bound->record.dimmed.value_or(qtb::start_of(i).dimmed);
 }
 
 bool ui::checked(const Item &i)
 {
-    qtb::BoundItem *bound = qtb::made_item(i);
-    return bound && bound->action && bound->action->isChecked();
+    qtb::BoundItem *bound = qtb::bound_item(i);
+    if (!bound)
+        return false;
+    if (bound->action)
+        return bound->action->isChecked();
+    // a check mark the program gave makes the item take one
+    if (bound->record.checked)
+        return *bound->record.checked;
+    const rec::Start &start = qtb::start_of(i);
+    return start.checkable && start.value != 0;
 }
 
 void ui::bind(const Item &i, MenuCallback cb)

@@ -55,10 +55,7 @@ struct Control {
     ControlCallback callback = nullptr;
     QTimer *timer = nullptr; // timer placeholders
     std::unique_ptr<Graph> graph;
-    int value_base = 0;  // choices
-    int loose_value = 0; // a choice value that matches no item
-    double number = 0.0; // number displays: the last value shown
-    QString number_text; //   and the text it was shown as
+    int value_base = 0; // choices
     // What the program wrote: the widget reflects it, and one made later
     // starts from it.
     rec::Record record;
@@ -95,6 +92,10 @@ bool panel_waiting(Panel p);
 // The forms (forms.cpp): a form's text, or nothing when "Gyrovan.uir" lacks
 // it; the widgets of one; the binding of a made panel's controls.
 std::optional<QByteArray> read_form(const std::string &name);
+// What a control's form starts it with, read from the form (once per panel)
+// without making a widget; a form that cannot be read starts it empty.
+const rec::Start &start_of(const Ctrl &c);
+const rec::Start &start_of(const Item &i);
 QWidget *load_form(const std::string &name, QWidget *parent);
 bool bind_panel(Panel p, QWidget *root);
 bool has_graph(Panel p);
@@ -126,8 +127,9 @@ std::vector<std::string> form_problems(const QByteArray &form, Panel p);
 // A control just bound to its widget shows what the program wrote to it
 // before (controls.cpp; charts, tables and timelines when their views are
 // made); the focus the program gave a control of a panel not made yet is
-// given once the panel is. A panel is made when it shows, or a control of
-// it is read or acted on: a start makes only the panels it needs.
+// given once the panel is. A panel is made when it shows or a timer of it
+// starts: a read is answered from the form and the record, and a start makes
+// only the panels it needs.
 void reflect_record(Control &c);
 void focus_when_made(Control &c);
 void give_kept_focus(Panel p);

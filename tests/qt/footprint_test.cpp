@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 TEST(Footprint, LoadingThePanelsLoadsNoDesignerPlugin)
@@ -40,10 +41,49 @@ bool panel_made(const char *name)
     return false;
 }
 bool stepper_panel_made() { return panel_made("stepper_panel"); }
+
+// Everything the program can read of a control.
+struct Reading {
+    int value;
+    double number;
+    std::string text;
+    bool dimmed, visible;
+    int maximum;
+    bool operator==(const Reading &) const = default;
+};
+
+// What the program reads of every control of a panel that holds a value,
+// by name (charts, timelines, tables, timers and pages show, they hold no
+// value the program reads back).
+std::map<std::string, Reading> readings(Panel p)
+{
+    std::map<std::string, Reading> read;
+    for (const Ctrl &c : program_forms.controls) {
+        if (c.panel != p || c.kind == Kind::graph || c.kind == Kind::timeline ||
+            c.kind == Kind::table || c.kind == Kind::timer || c.kind == Kind::page ||
+            c.kind == Kind::area)
+            continue;
+        read[std::string(c.name)] = {ui::get_int(c), ui::get_double(c), ui::get_text(c),
+                                     ui::dimmed(c),  ui::visible(c),    ui::maximum(c)};
+    }
+    return read;
+}
+
+bool made(Panel p)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName().toStdString() ==
+            std::string(program_forms.panels[static_cast<std::size_t>(p)].form) + "_panel")
+            return true;
+    return false;
+}
 } // namespace
 
-// Only the main panel is made at start; another one is made when first needed.
-// What the program wrote to it before is there then, as if written in turn.
+// Only the main panel is made at start; another one is made when first
+// needed (shown, a timer of it started), not for a write or a read. A read
+// meanwhile is answered from the form and what the program wrote, and gives
+// what the panel gives once made: what was written is there then, as if
+// written in turn.
 TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
 {
     ASSERT_TRUE(backend::load_all());
@@ -58,6 +98,9 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     ui::set_visible(ctl::home, false);
     ui::set_dimmed(ctl::disable, true);
     ui::set_text(ctl::run_state, "RUN");
+    ui::set_double(ctl::accel_time_display, 0.8333333333333334);
+    ui::set_int(ctl::step_inputs[0], 70000);
+    ui::set_int(ctl::index_loop, 5);
     // the exit stops the sampling timer; it has not run without its panel
     ui::set_timer_enabled(ctl::timer, false);
     // a chart's note, a timeline
@@ -67,16 +110,24 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     timeline.lanes = 2;
     ui::set_timeline(ctl::index_timeline, timeline);
     ui::set_timeline_marker(ctl::index_timeline, 2);
-    EXPECT_FALSE(stepper_panel_made()) << "writes alone need no panel";
 
-    // a read makes it, after the writes: the maximum came after the 777
-    EXPECT_EQ(ui::get_int(ctl::running_speed), 750);
-    EXPECT_TRUE(stepper_panel_made());
+    EXPECT_EQ(ui::get_int(ctl::running_speed), 750) << "the maximum came after the 777";
     EXPECT_EQ(ui::maximum(ctl::running_speed), 900);
+    EXPECT_EQ(ui::get_int(ctl::acceleration_rate), 100) << "as the form starts it";
+    EXPECT_EQ(ui::get_text(ctl::run_state), "RUN");
+    EXPECT_EQ(ui::get_text(ctl::accel_time_display), "0.833333");
+    EXPECT_FALSE(ui::timer_enabled(ctl::timer));
+    const auto before = readings(Panel::stepper);
+    EXPECT_FALSE(stepper_panel_made()) << "writes and reads need no panel";
+
+    ASSERT_TRUE(qt_app::panel_widget(Panel::stepper));
+    EXPECT_TRUE(stepper_panel_made());
+    const auto after = readings(Panel::stepper);
+    for (const auto &[name, reading] : before)
+        EXPECT_TRUE(after.at(name) == reading) << name << " reads otherwise once made";
     EXPECT_EQ(qt_app::widget(ctl::home)->toolTip(), QStringLiteral("not now"));
     EXPECT_FALSE(ui::visible(ctl::home));
     EXPECT_TRUE(ui::dimmed(ctl::disable));
-    EXPECT_EQ(ui::get_text(ctl::run_state), "RUN");
     EXPECT_FALSE(ui::timer_enabled(ctl::timer));
     EXPECT_EQ(qt_app::widget(ctl::running_speed)->property("value").toInt(), 750);
     const auto *note = qt_app::widget(ctl::accel_graph)->findChild<QLabel *>("accel_graph_note");
@@ -86,6 +137,37 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
         qt_app::widget(ctl::index_timeline)->findChild<QWidget *>("timeline_view");
     ASSERT_TRUE(lanes);
     EXPECT_EQ(lanes->accessibleDescription(), QStringLiteral("two moves"));
+}
+
+// Every panel's controls read the same before and after it is made, from
+// their forms alone: each form's start values (ranges, checked buttons, a
+// choice's base, texts, suffixes, dimmed and hidden widgets) are read as the
+// toolkit makes them.
+TEST(Footprint, EveryUnmadePanelReadsAsItsFormMakesIt)
+{
+    ASSERT_TRUE(backend::load_all());
+    int compared = 0;
+    for (std::size_t i = 0; i < program_forms.panels.size(); ++i) {
+        const auto p = static_cast<Panel>(i);
+        if (made(p))
+            continue;
+        const auto before = readings(p);
+        EXPECT_FALSE(made(p)) << program_forms.panels[i].form;
+        ASSERT_TRUE(qt_app::panel_widget(p));
+        const auto after = readings(p);
+        for (const auto &[name, reading] : before) {
+            const Reading &r = after.at(name);
+            EXPECT_TRUE(r == reading)
+                << program_forms.panels[i].form << ": " << name << " reads " << reading.value
+                << " \"" << reading.text << "\" dimmed " << reading.dimmed << " visible "
+                << reading.visible << " max " << reading.maximum << " unmade, " << r.value << " \""
+                << r.text << "\" dimmed " << r.dimmed << " visible " << r.visible << " max "
+                << r.maximum << " made";
+            ++compared;
+        }
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "earlier tests in this process made every panel";
 }
 
 // A panel's menu bar is made with the panel; what the program did to its
@@ -107,8 +189,16 @@ TEST(Footprint, AMenuBarIsMadeWithItsPanelWithWhatWasDoneToItsItemsBefore)
     ui::set_dimmed(disconnect, true); // asked for under the dimmed bar
     ui::set_dimmed(about, false);
     ui::set_bar_dimmed(Bar::dc, false);
-    EXPECT_FALSE(panel_made("dc_panel")) << "writes alone need no panel";
+    EXPECT_TRUE(ui::checked(expert));
+    EXPECT_TRUE(ui::dimmed(disconnect));
+    EXPECT_FALSE(ui::dimmed(about));
+    ui::set_bar_dimmed(Bar::dc, true);
+    EXPECT_FALSE(ui::dimmed(close_panel)) << "a stop item stays usable";
+    EXPECT_TRUE(ui::dimmed(about));
+    ui::set_bar_dimmed(Bar::dc, false);
+    EXPECT_FALSE(panel_made("dc_panel")) << "writes and reads need no panel";
 
+    ASSERT_TRUE(qt_app::panel_widget(Panel::dc));
     EXPECT_TRUE(ui::checked(expert));
     EXPECT_TRUE(panel_made("dc_panel"));
     EXPECT_FALSE(ui::bar_dimmed(Bar::dc));

@@ -99,7 +99,8 @@ void set_own_axis(bool on)
     for (const Ctrl &c : qt_app::all_controls()) {
         if (c.kind != Kind::graph)
             continue;
-        qtb::Control *bound = qtb::control(c);
+        // a chart made later takes the option as it is made
+        qtb::Control *bound = qtb::entry(c);
         if (bound && bound->graph)
             qtb::apply_axes(*bound->graph);
     }

@@ -230,9 +230,10 @@ class RowsModel : public QAbstractTableModel {
 
 std::map<const qtb::Control *, RowsModel *> models;
 
+// The model of a made table (a read never makes its panel).
 RowsModel *model_of(const Ctrl &c)
 {
-    qtb::Control *bound = qtb::control(c);
+    qtb::Control *bound = qtb::entry(c);
     auto it = bound ? models.find(bound) : models.end();
     return it == models.end() ? nullptr : it->second;
 }
@@ -285,8 +286,11 @@ void ui::set_table_following(const Ctrl &table, bool following)
 
 bool ui::table_following(const Ctrl &table)
 {
-    RowsModel *m = model_of(table);
-    return !m || m->following();
+    if (RowsModel *m = model_of(table))
+        return m->following();
+    // a table not made yet follows unless told otherwise
+    const qtb::Control *kept = qtb::entry(table);
+    return !kept || kept->following.value_or(true);
 }
 
 void ui::copy_table_rows(const Ctrl &table)

@@ -194,7 +194,7 @@ class TimelineView : public QWidget {
 
 TimelineView *view_of(const Ctrl &c)
 {
-    qtb::Control *bound = qtb::control(c);
+    qtb::Control *bound = qtb::entry(c);
     if (!bound || !bound->widget)
         return nullptr;
     // Not a Q_OBJECT class: found by its name, which only this view carries.
