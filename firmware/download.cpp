@@ -76,9 +76,6 @@ bool resolve(char (&buffer)[1000], std::string_view name)
 std::string kept_image;
 // The image file's size as stored: progress steps are counted from it.
 std::size_t kept_file_size = 0;
-// Closes of the main window during a transfer that the user answered No:
-// their held exit requests are not to run.
-int declined_closes = 0;
 
 std::string port_text()
 {
@@ -88,20 +85,27 @@ std::string port_text()
 // The main window's close (the Exit button, File > Exit) during the
 // transfer: the board would be left in its loader with a cut record, so the
 // user decides. True when the transfer is to stop.
-bool close_confirmed()
+// Closes asked for since the poll began or since the last question.
+int closes_seen()
 {
     int closes = dispatch::polled_count(ctl::exit_all);
     for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
         closes += dispatch::polled_count(item::exit_program(bar));
-    if (closes == 0)
+    return closes;
+}
+
+bool close_confirmed()
+{
+    if (closes_seen() == 0)
         return false;
-    // Seen once: a later close asks again.
+    // Seen once: a later close asks again. The requests themselves do not
+    // run after the transfer; a Yes ends the program once it is over.
     dispatch::begin_poll();
     const bool stop = popup::confirm(
         firmware_title, "A firmware download is running. Abort it and exit?", popup::Default::no,
         "Image: " + std::string(firmware_path) + "\nPort: " + port_text());
-    // One exit is enough; the other requests held meanwhile run nothing.
-    declined_closes += stop ? closes - 1 : closes;
+    if (stop)
+        ui::request_exit();
     return stop;
 }
 
@@ -226,14 +230,6 @@ void finish(int result, const std::string &why = {})
 
 bool firmware_transfer_running() { return transfer_running; }
 
-bool firmware_close_declined()
-{
-    if (declined_closes == 0)
-        return false;
-    --declined_closes;
-    return true;
-}
-
 std::optional<std::string> firmware_read_image(const std::string &file, std::string *why,
                                                std::size_t *file_size)
 {
@@ -281,8 +277,6 @@ void fw_upgrade_2()
     // loader: once "ud" is sent the board expects an image, and a broken one
     // would leave it with none.
     kept_image.clear();
-    // Held requests of an earlier download have all run by now.
-    declined_closes = 0;
     std::string why;
     std::optional<std::string> image;
     if (!resolve(firmware_path, image_name))
@@ -314,6 +308,10 @@ void fw_upgrade_2()
     tx_cmd("ud");
     ui::set_wait_cursor(true);
     int result = DownLoad_proc();
+    // A close that was not asked about (made at the question, or after the
+    // last progress step) still ends the program once the download is over.
+    if (closes_seen() > 0)
+        ui::request_exit();
     dispatch::end_poll();
     transfer_running = false;
     kept_image.clear();

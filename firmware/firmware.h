@@ -16,10 +16,6 @@ extern char firmware_log_path[1000];
 
 // true from "ud" to the end of the transfer: nothing else may reach the board
 bool firmware_transfer_running();
-// True once for each held close of the main window (an Exit press, File >
-// Exit) that the user chose to let the transfer go on past: that exit is not
-// to run.
-bool firmware_close_declined();
 
 // The image at `file` as it is to be sent (see srecord_sendable), read once
 // (a regular file of at most 1 MiB) and checked; nothing when it cannot be

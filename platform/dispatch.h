@@ -43,7 +43,9 @@ void reset();
 // soon; kept notifications then run one per pass of the loop.
 void set_deferrer(void (*later)(void (*fn)()));
 // While a firmware transfer polls for its abort button, commits on controls
-// and chosen menu items are recorded here instead of running.
+// and chosen menu items are recorded here instead of running: input held
+// meanwhile is dropped when the poll ends, so nothing the user did during the
+// transfer runs after it (the program asks about what matters, a close).
 void begin_poll();
 bool polled(const Ctrl &c);      // was a commit on `c` recorded since begin_poll?
 int polled_count(const Ctrl &c); // how many were

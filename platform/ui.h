@@ -54,6 +54,10 @@ void install_exit_callback(void (*fn)());
 // running callback ends, so long work (a download) stops at its next safe
 // point as its Abort would, and popups are answered with Cancel/No/OK.
 bool exit_requested();
+// The program's own request to end (the user chose it where input is not
+// taken, as during a transfer): the installed exit runs as soon as no
+// callback runs, ahead of any kept input. Popups are answered as usual.
+void request_exit();
 
 // Callbacks are bound once at start, before the event loop runs.
 void bind(const Ctrl &c, ControlCallback cb);

@@ -131,19 +131,13 @@ void exit_Gyrovan()
 
 int exit_all(Event event)
 {
-    // A close during a download that the user chose to let go on was held
-    // until the transfer ended: it is not an exit any more.
-    if (event == Event::commit && !firmware_close_declined())
+    if (event == Event::commit)
         exit_Gyrovan();
     return 0;
 }
 
 void exit_all_2(Panel)
 {
-    // As the Exit button: one chosen during a download the user let go on
-    // is not an exit any more.
-    if (firmware_close_declined())
-        return;
     exit_Gyrovan();
     ui::quit_event_loop();
 }

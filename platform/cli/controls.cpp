@@ -77,6 +77,7 @@ bool load_panel(Panel) { return true; }
 bool load_bar(Bar) { return true; }
 void install_main_callback(ControlCallback) {}
 void install_exit_callback(void (*fn)()) { exit_callback = fn; }
+void request_exit() { dispatch::request_exit(exit_callback); }
 bool exit_requested() { return cli_backend::signal_caught() != 0; }
 
 void bind(const Ctrl &, ControlCallback) {}

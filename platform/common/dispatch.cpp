@@ -14,7 +14,13 @@ constexpr std::size_t max_pending = 4;
 // growing the queue without end. Past it the oldest input goes: what the user
 // did last (a Stop after a storm of other presses) is what must still run.
 constexpr std::size_t max_held = 256;
-std::deque<std::function<void()>> held;
+struct Held {
+    std::function<void()> fn;
+    // Input that came while a transfer polled for its abort is not taken:
+    // the transfer acts on its abort alone, and it goes when the poll ends.
+    bool during_poll;
+};
+std::deque<Held> held;
 bool polling = false;
 std::vector<Ctrl> commits;
 std::vector<Item> choices;
@@ -47,7 +53,7 @@ bool run_exit()
 void run_held()
 {
     while (depth == 0 && !held.empty() && !exit_fn) {
-        auto fn = std::move(held.front());
+        auto fn = std::move(held.front().fn);
         held.pop_front();
         ++depth;
         fn();
@@ -110,7 +116,7 @@ void hold(std::function<void()> fn)
         return;
     if (held.size() >= max_held)
         held.pop_front();
-    held.push_back(std::move(fn));
+    held.push_back({std::move(fn), polling});
     if (depth == 0)
         drain();
 }
@@ -222,6 +228,7 @@ int polled_count(const Item &i)
 
 void end_poll()
 {
+    std::erase_if(held, [](const Held &h) { return h.during_poll; });
     polling = false;
     commits.clear();
     choices.clear();

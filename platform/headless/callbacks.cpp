@@ -127,7 +127,15 @@ bool select(const Item &i)
     dispatch::record_choice(i);
     MenuCallback cb = it->second;
     Panel p = panel_of(i.bar);
-    return dispatch::run([cb, p] { cb(p); });
+    if (!dispatch::busy())
+        return dispatch::run([cb, p] { cb(p); });
+    // Chosen while a callback ran (a shortcut): it runs afterwards unless
+    // the item was dimmed meanwhile, as the window holds it.
+    dispatch::hold([cb, p, i] {
+        if (!ui::dimmed(i))
+            cb(p);
+    });
+    return true;
 }
 
 bool key(Panel p, int key_value)
@@ -210,6 +218,7 @@ bool load_bar(Bar b)
 void install_main_callback(ControlCallback cb) { main_cb = cb; }
 // Nothing here closes windows; the exit runs on headless::signal_exit().
 void install_exit_callback(void (*fn)()) { exit_cb = fn; }
+void request_exit() { dispatch::request_exit(exit_cb); }
 bool exit_requested() { return told_to_end; }
 void bind(const Ctrl &c, ControlCallback cb) { control_callbacks[key_of(c)] = cb; }
 void bind(const Item &i, MenuCallback cb) { menu_callbacks[key_of(i)] = cb; }

@@ -42,7 +42,8 @@ Ctrl focus();
 // User actions. Each goes through the callback gate like a real event:
 // fire() runs the control's bound callback with the event (default commit),
 // select() runs a menu item's callback with the panel that carries the bar
-// (not for an item the program dimmed),
+// (not for an item the program dimmed; chosen while a callback runs, it is
+// held and runs afterwards unless dimmed meanwhile, as in the window),
 // key() runs a panel's key callback. Returns false when the gate dropped it
 // or nothing is bound.
 bool fire(const Ctrl &c, Event event = Event::commit);

@@ -448,6 +448,8 @@ void ui::bind_escape(ControlCallback cb)
 
 void ui::install_exit_callback(void (*fn)()) { exit_callback = fn; }
 
+void ui::request_exit() { dispatch::request_exit(exit_callback); }
+
 bool qtb::exit_installed() { return exit_callback != nullptr; }
 
 void qtb::run_exit()

@@ -437,8 +437,13 @@ TEST_F(FirmwareTest, NothingElseReachesTheBoardDuringTheTransfer)
 
     ASSERT_TRUE(download());
 
-    EXPECT_EQ(ran, std::vector<bool>(5, false));
+    // Clicks and ticks are dropped; a menu choice (by keyboard or an
+    // assistive tool) is held as in the window, and what was held during the
+    // transfer does not run after it either (the dimmed Motor item is not
+    // taken at all).
+    EXPECT_EQ(ran, (std::vector<bool>{false, false, false, true, false}));
     EXPECT_EQ(image_on_wire(), wire_for(records(60)));
     EXPECT_EQ(sent().size(), 2u + 60u + 1u);
+    EXPECT_EQ(headless::popups().size(), 2u) << "no second download asked about";
 }
 } // namespace

@@ -16,6 +16,12 @@ using namespace fw_test;
 const std::string question = "A firmware download is running. Abort it and exit?";
 
 struct DownloadCloseTest : FirmwareTest {
+    void SetUp() override
+    {
+        FirmwareTest::SetUp();
+        // the orderly exit, as start-up installs it
+        ui::install_exit_callback(exit_Gyrovan);
+    }
     const std::string image = joined(data_records(60), "\n") + end_record + "\n";
     // window close requests at these polls of the transfer
     void close_at(std::vector<int> polls, int times = 1)
