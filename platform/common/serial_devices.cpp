@@ -1,10 +1,11 @@
 // Lists serial devices from sysfs: the tty class, the device behind each tty
 // and, for a USB adapter, the strings of the USB device above it.
 #include "platform/serial_devices.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -12,13 +13,20 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A sysfs attribute is at most a page; read with the guards of every other
+// file (no FIFO or device waited on), so a scan never hangs.
+constexpr std::size_t largest_attribute = 4096;
+
+std::string contents(const fs::path &file)
+{
+    return files::read_regular(file.string(), largest_attribute).value_or(std::string());
+}
+
 // A sysfs attribute's first line without its line end; empty when missing.
 std::string attribute(const fs::path &file)
 {
-    std::ifstream in(file);
-    std::string line;
-    if (!in || !std::getline(in, line))
-        return {};
+    const std::string text = contents(file);
+    std::string line = text.substr(0, text.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
         line.pop_back();
     return line;
@@ -34,7 +42,7 @@ bool has_file(const fs::path &file)
 // sysfs name (a '/' in it is a '!' there).
 std::string dev_name(const fs::path &tty)
 {
-    std::ifstream in(tty / "uevent");
+    std::istringstream in(contents(tty / "uevent"));
     constexpr std::string_view key = "DEVNAME=";
     for (std::string line; std::getline(in, line);)
         if (line.starts_with(key) && line.size() > key.size())

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using serial_devices::Device;
@@ -241,6 +243,28 @@ TEST(SerialDeviceScanTree, WholeMachineInPathOrderWithStableNames)
         else
             EXPECT_TRUE(d.stable_names.empty()) << d.path;
     }
+}
+
+// Every file is read with the same guards: an attribute that is a FIFO (no
+// kernel makes one, a planted tree can) is not waited on; the device is
+// listed with what could be read.
+TEST(SerialDeviceScanTree, AnAttributeThatIsNoRegularFileIsNotWaitedOn)
+{
+    FakeTree tree;
+    ASSERT_TRUE(tree.made());
+    tree.add(cases[0].tty);
+    const fs::path product = fs::path(tree.sys()) / "devices" / at_hub("1-1/product");
+    ASSERT_TRUE(fs::remove(product));
+    ASSERT_EQ(::mkfifo(product.c_str(), 0600), 0);
+    // a scan that waited on the FIFO would be ended by the alarm
+    ::alarm(20);
+    const std::vector<Device> devices = serial_devices::scan(tree.sys(), tree.dev());
+    ::alarm(0);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].path, tree.dev() + "/ttyUSB0");
+    EXPECT_EQ(devices[0].description, "Serial Converter")
+        << "as for an adapter without a product string";
+    EXPECT_EQ(devices[0].manufacturer, "FTDI");
 }
 
 TEST(SerialDeviceScanTree, MissingTreeListsNothing)
