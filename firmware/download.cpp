@@ -293,14 +293,15 @@ void fw_upgrade_2()
     }
     kept_image = std::move(*image);
 
+    // From here on the download takes no input but its abort; a close of the
+    // main window is asked about at the transfer's first progress step.
+    dispatch::begin_poll();
     serial::flush_input(com_port);
     clk::pause(reset_pause);
-    // A close of the main window from here on is asked about at the transfer's
-    // first progress step.
-    dispatch::begin_poll();
     // Their outcome does not matter: the image's own acknowledges tell.
     tx_cmd("reset");
     if (download_needs_reset_answer && com_error != 0) {
+        dispatch::end_poll();
         finish(not_acknowledged);
         return;
     }

@@ -435,13 +435,16 @@ TEST_F(FirmwareTest, NothingElseReachesTheBoardDuringTheTransfer)
         ran.push_back(headless::select(item::stepper_menu));
     });
 
+    // and once during the pause after the port is cleared, before "reset"
+    headless::at_time(headless::now() + 0.2,
+                      [&] { ran.push_back(headless::select(item::firmware_up_menu(Bar::main))); });
     ASSERT_TRUE(download());
 
     // Clicks and ticks are dropped; a menu choice (by keyboard or an
     // assistive tool) is held as in the window, and what was held during the
     // transfer does not run after it either (the dimmed Motor item is not
     // taken at all).
-    EXPECT_EQ(ran, (std::vector<bool>{false, false, false, true, false}));
+    EXPECT_EQ(ran, (std::vector<bool>{true, false, false, false, true, false}));
     EXPECT_EQ(image_on_wire(), wire_for(records(60)));
     EXPECT_EQ(sent().size(), 2u + 60u + 1u);
     EXPECT_EQ(headless::popups().size(), 2u) << "no second download asked about";
