@@ -33,7 +33,13 @@ void (*exit_callback)() = nullptr;
 
 State &state(const Ctrl &c) { return states[{c.panel, std::string(c.name)}]; }
 
-rec::MemoryView view_of(State &s, const Ctrl &c) { return {s.memory, c.kind}; }
+// Runs one write on the control's record and its widget in memory.
+template <class Write> void write(const Ctrl &c, Write w)
+{
+    State &s = state(c);
+    rec::MemoryView view(s.memory, c.kind);
+    w(s.record, &view);
+}
 
 rec::ItemRecord &item(const Item &i) { return items[{i.bar, std::string(i.name)}]; }
 } // namespace
@@ -91,9 +97,7 @@ int get_int(const Ctrl &c) { return rec::int_of(state(c).memory, c.kind); }
 
 void set_int(const Ctrl &c, int value)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_int(s.record, c.kind, value, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_int(r, c.kind, value, v); });
     if (c.kind == Kind::progress && progress_watcher)
         progress_watcher(value);
 }
@@ -102,58 +106,42 @@ double get_double(const Ctrl &c) { return rec::double_of(state(c).memory, c.kind
 
 void set_double(const Ctrl &c, double value)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_double(s.record, c.kind, value, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_double(r, c.kind, value, v); });
 }
 
 std::string get_text(const Ctrl &c) { return rec::text_of(state(c).memory, c.kind); }
 void set_text(const Ctrl &c, std::string_view text)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_text(s.record, text, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_text(r, text, v); });
 }
 
 void set_dimmed(const Ctrl &c, bool dimmed)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_dimmed(s.record, dimmed, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_dimmed(r, dimmed, v); });
 }
 bool dimmed(const Ctrl &c) { return state(c).memory.dimmed; }
 void set_visible(const Ctrl &c, bool visible)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_visible(s.record, visible, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_visible(r, visible, v); });
 }
 bool visible(const Ctrl &c) { return state(c).memory.visible; }
 void set_text_color(const Ctrl &c, std::uint32_t rgb)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_color(s.record, rgb, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_color(r, rgb, v); });
 }
 void set_highlight(const Ctrl &c, bool on)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_highlight(s.record, on, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_highlight(r, on, v); });
 }
 void set_maximum(const Ctrl &c, int maximum)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_maximum(s.record, maximum, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_maximum(r, maximum, v); });
 }
 int maximum(const Ctrl &c) { return rec::maximum_of(state(c).memory, c.kind); }
 void set_focus(const Ctrl &) {}
 void set_tooltip(const Ctrl &c, std::string_view text)
 {
-    State &s = state(c);
-    auto view = view_of(s, c);
-    rec::write_tooltip(s.record, text, &view);
+    write(c, [&](rec::Record &r, rec::View *v) { rec::write_tooltip(r, text, v); });
 }
 void set_tooltip(const Item &i, std::string_view text) { item(i).tooltip = std::string(text); }
 
