@@ -4,6 +4,7 @@
 #include "platform/common/control_record.h"
 #include "platform/headless/headless.h"
 #include "platform/ui.h"
+#include "tests/support/control_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +17,6 @@ namespace {
 constexpr Panel made_first = static_cast<Panel>(0);
 constexpr Panel made_after = static_cast<Panel>(1);
 constexpr Panel never_made = static_cast<Panel>(2);
-
-struct Reading {
-    int value;
-    double number;
-    std::string text;
-    bool dimmed, visible;
-    int maximum;
-    bool operator==(const Reading &) const = default;
-};
-
-void PrintTo(const Reading &r, std::ostream *out)
-{
-    *out << "{" << r.value << ", " << r.number << ", \"" << r.text << "\", dimmed " << r.dimmed
-         << ", visible " << r.visible << ", max " << r.maximum << "}";
-}
-
-Reading read(const Ctrl &c)
-{
-    return {ui::get_int(c), ui::get_double(c), ui::get_text(c),
-            ui::dimmed(c),  ui::visible(c),    ui::maximum(c)};
-}
 
 struct Case {
     const char *name;
@@ -133,12 +113,12 @@ TEST_P(OneWritePath, ReadsTheSameMadeBeforeAfterOrNever)
     c.writes(after);
     c.writes(never);
     EXPECT_FALSE(headless::panel_made(made_after)) << "a write makes no panel";
-    EXPECT_EQ(read(first), c.expected) << "written to a made panel";
-    EXPECT_EQ(read(after), c.expected) << "read before its panel is made";
+    EXPECT_EQ(read_control(first), c.expected) << "written to a made panel";
+    EXPECT_EQ(read_control(after), c.expected) << "read before its panel is made";
     EXPECT_FALSE(headless::panel_made(made_after)) << "a read makes no panel";
     ui::display_panel(made_after);
-    EXPECT_EQ(read(after), c.expected) << "made after the writes";
-    EXPECT_EQ(read(never), c.expected) << "never made";
+    EXPECT_EQ(read_control(after), c.expected) << "made after the writes";
+    EXPECT_EQ(read_control(never), c.expected) << "never made";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, OneWritePath, ::testing::ValuesIn(cases),

@@ -6,6 +6,7 @@
 #include "platform/charts.h"
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
+#include "tests/support/control_reading.h"
 #include "ui/roles.h"
 
 #include <QAction>
@@ -42,16 +43,6 @@ bool panel_made(const char *name)
 }
 bool stepper_panel_made() { return panel_made("stepper_panel"); }
 
-// Everything the program can read of a control.
-struct Reading {
-    int value;
-    double number;
-    std::string text;
-    bool dimmed, visible;
-    int maximum;
-    bool operator==(const Reading &) const = default;
-};
-
 // What the program reads of every control of a panel that holds a value,
 // by name (charts, timelines, tables, timers and pages show, they hold no
 // value the program reads back).
@@ -63,19 +54,15 @@ std::map<std::string, Reading> readings(Panel p)
             c.kind == Kind::table || c.kind == Kind::timer || c.kind == Kind::page ||
             c.kind == Kind::area)
             continue;
-        read[std::string(c.name)] = {ui::get_int(c), ui::get_double(c), ui::get_text(c),
-                                     ui::dimmed(c),  ui::visible(c),    ui::maximum(c)};
+        read[std::string(c.name)] = read_control(c);
     }
     return read;
 }
 
 bool made(Panel p)
 {
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (top->objectName().toStdString() ==
-            std::string(program_forms.panels[static_cast<std::size_t>(p)].form) + "_panel")
-            return true;
-    return false;
+    return panel_made(
+        (std::string(program_forms.panels[static_cast<std::size_t>(p)].form) + "_panel").c_str());
 }
 } // namespace
 
@@ -124,7 +111,7 @@ TEST(Footprint, APanelIsMadeWhenFirstNeededWithWhatWasWrittenBefore)
     EXPECT_TRUE(stepper_panel_made());
     const auto after = readings(Panel::stepper);
     for (const auto &[name, reading] : before)
-        EXPECT_TRUE(after.at(name) == reading) << name << " reads otherwise once made";
+        EXPECT_EQ(after.at(name), reading) << name << " reads otherwise once made";
     EXPECT_EQ(qt_app::widget(ctl::home)->toolTip(), QStringLiteral("not now"));
     EXPECT_FALSE(ui::visible(ctl::home));
     EXPECT_TRUE(ui::dimmed(ctl::disable));
@@ -156,13 +143,8 @@ TEST(Footprint, EveryUnmadePanelReadsAsItsFormMakesIt)
         ASSERT_TRUE(qt_app::panel_widget(p));
         const auto after = readings(p);
         for (const auto &[name, reading] : before) {
-            const Reading &r = after.at(name);
-            EXPECT_TRUE(r == reading)
-                << program_forms.panels[i].form << ": " << name << " reads " << reading.value
-                << " \"" << reading.text << "\" dimmed " << reading.dimmed << " visible "
-                << reading.visible << " max " << reading.maximum << " unmade, " << r.value << " \""
-                << r.text << "\" dimmed " << r.dimmed << " visible " << r.visible << " max "
-                << r.maximum << " made";
+            EXPECT_EQ(after.at(name), reading)
+                << program_forms.panels[i].form << ": " << name << " unmade, then made";
             ++compared;
         }
     }
