@@ -424,6 +424,24 @@ TEST_P(NotLinkedTest, ConnectingAgainGivesTheRunControlsBack)
 INSTANTIATE_TEST_SUITE_P(Losses, NotLinkedTest, ::testing::ValuesIn(losses),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// In indexing mode too nothing can start or be pressed in vain: the speed
+// Stop, Disable and Home wait for a linked board like Run and Run index.
+TEST_F(GyrovanTest, AfterDisconnectInIndexingModeNoRunControlIsLive)
+{
+    ui::set_int(ctl::com_settings, 1);
+    type_stepper_parameters();
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    ASSERT_TRUE(headless::fire(ctl::speed_side_button));
+    headless::control(ctl::step_inputs[0]).value = 200;
+    ASSERT_TRUE(headless::fire(ctl::run_index));
+    ASSERT_TRUE(headless::select(item::disconnect(Bar::stepper)));
+    for (const Ctrl &c :
+         {ctl::run, ctl::stop, ctl::run_index, ctl::stop_index, ctl::home, ctl::disable})
+        EXPECT_TRUE(ui::dimmed(c)) << c.name;
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_TRUE(headless::popups().empty());
+}
+
 // With the board's answers ignored there is no acknowledge to go by: the
 // set-up itself links it, and the panels can be tried without a board.
 TEST_F(GyrovanTest, IgnoringTheBoardsAnswersTheSetUpLinksIt)
