@@ -33,6 +33,18 @@ void set_before_download_hook(void (*fn)());
 // "reset" (the command line); the window sends "ud" whatever "reset" got.
 extern bool download_needs_reset_answer;
 
+// What the last download came to, set as it ends (none: no download yet).
+enum class DownloadResult {
+    none = -1,
+    completed = 0,
+    aborted = 1,
+    not_acknowledged = 2,
+    image_missing = 3
+};
+DownloadResult last_download_result();
+int acknowledged_records();   // records of the last transfer the board acknowledged
+bool board_waits_in_loader(); // a download did not complete; the board waits in its loader
+
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);
 void fw_upgrade_2();

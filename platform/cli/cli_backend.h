@@ -46,7 +46,8 @@ const std::vector<Message> &messages();
 // The progress bar of a download, 0 to 10000, each time it is set.
 void on_progress(std::function<void(int)> watcher);
 
-// SIGINT and SIGTERM make ui::exit_requested() true; the signal caught, or 0.
+// SIGINT, SIGTERM and SIGALRM (a time limit) make ui::exit_requested()
+// true; the signal caught first, or 0.
 // Also has notifications kept during a callback run from wait_until().
 void catch_signals();
 int signal_caught();

@@ -125,6 +125,32 @@ std::map<std::string, std::map<std::string, std::string>> results(const std::str
     return all;
 }
 
+std::vector<std::string> logged_lines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : lines_of(path))
+        if (!line.starts_with("== "))
+            lines.push_back(line);
+    return lines;
+}
+
+std::string logged_text(const std::string &path)
+{
+    std::string text;
+    for (const std::string &line : logged_lines(path))
+        text += line + "\n";
+    return text;
+}
+
+std::vector<std::string> log_headers(const std::string &path)
+{
+    std::vector<std::string> headers;
+    for (const std::string &line : lines_of(path))
+        if (line.starts_with("== "))
+            headers.push_back(line);
+    return headers;
+}
+
 std::string settings_text(const std::map<int, double> &values)
 {
     std::vector<double> v(100, 0.0);

@@ -46,6 +46,12 @@ std::map<std::string, std::map<std::string, std::string>> results(const std::str
 
 // A valid S-record image of about `bytes` bytes, lines ending in LF.
 inline std::string srecord_image(std::size_t bytes) { return kit::srecord_image(bytes, "cli"); }
+// A log of --log-dir without the header line each run puts above its part.
+std::vector<std::string> logged_lines(const std::string &path);
+std::string logged_text(const std::string &path);
+// The header lines of such a log, one per run.
+std::vector<std::string> log_headers(const std::string &path);
+
 // A settings file of 100 values with the settings marker; `values` sets indexes.
 std::string settings_text(const std::map<int, double> &values);
 } // namespace cl
