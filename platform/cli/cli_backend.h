@@ -40,6 +40,9 @@ struct Message {
     std::string text;
     std::string detail;
 };
+// Every message's and question's words pass through `reword` before they
+// are kept or answered (a test rewords them all: no outcome may hang on them).
+void set_rewording(std::function<std::string(std::string_view)> reword);
 // Every message the program showed, in order.
 const std::vector<Message> &messages();
 

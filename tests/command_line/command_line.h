@@ -34,11 +34,16 @@ struct Run {
     int status = -1; // exit status, 128 + signal, -1 when it did not end in time
     std::string out;
     std::string err;
+    double seconds = 0; // from the start to its end
 };
 // gyrovan-cli with `args`, waited for at most `limit` seconds; `signal_after`
 // (when positive) sends `sig` that long after the start.
 Run run_cli(const std::vector<std::string> &args, double limit = 60, double signal_after = 0,
             int sig = 0);
+
+// A worker run in a child process of this test (the program logic linked
+// in), with every message and question of the backend reworded first.
+Run run_worker_reworded(const std::vector<std::string> &args);
 
 // The result objects of a --json run, by port: member name to its raw text
 // (strings without their quotes).
