@@ -115,6 +115,14 @@ void run_steps(Port &port)
         end_step(port, started);
         if (port.failed() || port.interrupted())
             return;
+        // The next step starts as a run of its own would: not connected, the
+        // port closed, so a settings load sends nothing before its connection.
+        dispatch::run([] {
+            ::link_lost();
+            for (int n = 1; n <= 4; ++n)
+                serial::close(n);
+            disconnected_display();
+        });
     }
 }
 
