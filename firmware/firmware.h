@@ -33,7 +33,7 @@ void set_before_download_hook(void (*fn)());
 // "reset" (the command line); the window sends "ud" whatever "reset" got.
 extern bool download_needs_reset_answer;
 
-// What the last download came to, set as it ends (none: no download yet).
+// The outcome of the last download (the values DownLoad_proc returns).
 enum class DownloadResult {
     none = -1,
     completed = 0,
@@ -42,8 +42,10 @@ enum class DownloadResult {
     image_missing = 3
 };
 DownloadResult last_download_result();
-int acknowledged_records();   // records of the last transfer the board acknowledged
-bool board_waits_in_loader(); // a download did not complete; the board waits in its loader
+// Records of the last transfer that the board acknowledged.
+int acknowledged_records();
+// True after a download that did not complete, until one completes: the board waits in its loader.
+bool board_waits_in_loader();
 
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);
