@@ -46,6 +46,10 @@ DownloadResult last_download_result();
 int acknowledged_records();
 // True after a download that did not complete, until one completes: the board waits in its loader.
 bool board_waits_in_loader();
+// The board answered as its firmware does (a revision read): it is out of its loader.
+void board_left_loader();
+// Back to the program's start: no download yet.
+void forget_downloads();
 
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);

@@ -109,15 +109,14 @@ TEST_F(Firmware, InvalidFirmwareIsReplacedWhileConnectingAndCheckedAgain)
     EXPECT_EQ(without_samples(lines_of(program_file("commands.log"))), logged);
 }
 
-// A board whose receiver jams in the middle of the image: it still sends
-// acknowledges, but reads nothing more, so the program's writes stall once
-// the terminal is full. The download must end by itself within a few
-// seconds as not completed, not hang or report a completed download.
-TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
+// A board whose receiver stops in the middle of the image: it reads and
+// answers nothing more. The download ends by itself within its time-out as
+// not completed, and the program then knows the board waits in its loader.
+TEST_F(Firmware, ALoaderThatStopsReadingEndsTheDownloadAsNotCompleted)
 {
     const std::string image = e2e::srecord_image(100 * 1024);
     e2e::write_file(program_file("stepper.s19"), image);
-    ASSERT_TRUE(board_.start({"--baud", "0", "--loader-jam-after", "20"}));
+    ASSERT_TRUE(board_.start({"--baud", "0", "--loader-stall-after", "20"}));
 
     double started = 0;
     double ended = 0;
@@ -132,18 +131,22 @@ TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
                   ended = clk::now();
                   EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
                   EXPECT_TRUE(ui::panel_visible(Panel::link_failed));
-                  EXPECT_EQ(ui::get_text(ctl::failure_reason)
-                                .rfind("the device stopped taking "
-                                       "bytes (",
-                                       0),
+                  EXPECT_EQ(ui::get_text(ctl::failure_reason).rfind("no answer from the board", 0),
                             0u)
                       << ui::get_text(ctl::failure_reason);
+                  // the panel tells what to do instead of sending the user to the cable
+                  EXPECT_EQ(ui::get_text(ctl::failure_text),
+                            "The board is waiting for a firmware image: Firmware upgrade finishes "
+                            "it");
+                  EXPECT_EQ(ui::get_text(ctl::connect_note),
+                            "The board is waiting for a firmware image: Firmware upgrade finishes "
+                            "it");
+                  EXPECT_TRUE(qt_app::widget(ctl::connect_note)->isVisible());
               })
         .exit_program();
     EXPECT_EQ(run(s), 0);
 
-    // one time-out of 4 s for the stalled line, where each byte used to
-    // hold the window for seconds; the bound is generous
+    // one time-out of 4 s for the unanswered line; the bound is generous
     EXPECT_LT(ended - started, 20.0);
     const Lines stored = lines_of(board_.image());
     const Lines image_lines = split(image);
@@ -324,7 +327,8 @@ TEST_P(FirmwareClose, ClosingTheWindowDuringADownloadAsksFirst)
                 else
                     qt_app::panel_widget(Panel::main)->windowHandle()->close();
             })
-        .answer(firmware_title, "A firmware download is running. Abort it and exit?",
+        .answer(firmware_title,
+                "Abort the download? The board stays in its loader until a download completes.",
                 yes ? QMessageBox::Yes : QMessageBox::No);
     if (yes) {
         // the result is said; then the program ends by itself
