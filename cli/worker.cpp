@@ -274,11 +274,8 @@ struct Work {
         cli_backend::map_file("stepper.s19", full);
         download_needs_reset_answer = true;
         dispatch::run(fw_upgrade_2);
-        int records = 0;
-        const std::size_t stored =
-            std::min(firmware_log_array.size(), std::size_t(std::max(firmware_FileSize, 0)));
-        records = int(std::count(firmware_log_array.begin(),
-                                 firmware_log_array.begin() + std::ptrdiff_t(stored), '\n'));
+        // Only what the board acknowledged, once each, is a record it took.
+        const int records = acknowledged_records();
         r.extra = "\"records\":" + std::to_string(records);
         if (interrupted())
             return;

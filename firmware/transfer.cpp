@@ -25,8 +25,9 @@ constexpr int lf = 10;
 // How long the line must stay quiet after an acknowledge: a loader that
 // babbles sends its next byte one byte time (about 1 ms at 9600 baud) after
 // the last, so a second byte within a few of them shows the acknowledge was
-// no answer to the line.
-constexpr double answer_quiet = 0.003;
+// no answer to the line. Five leave room for a late wake-up at either end;
+// at 9600 baud a record of 43 bytes takes 45 ms on the line.
+constexpr double answer_quiet = 0.005;
 // The pause before any line's answer is read.
 constexpr double ud_answer_pause = 0.1;
 
