@@ -25,8 +25,8 @@ bool firmware_transfer_running();
 std::optional<std::string> firmware_read_image(const std::string &file, std::string *why,
                                                std::size_t *file_size = nullptr);
 
-// Run by every download once "OK to Proceed?" got its Yes, before the board
-// or a panel is touched; the connection sets it at start, to stop whatever runs.
+// Run by every download not declined at "OK to Proceed?", before the board or
+// a panel is touched; the connection sets it at start, to stop whatever runs.
 void set_before_download_hook(void (*fn)());
 
 // Set by a caller that puts no board in its loader unless it acknowledged
