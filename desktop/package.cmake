@@ -9,11 +9,13 @@ set(CPACK_PACKAGE_CONTACT "Gyrovan developers <gyrovan@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "front end of the KR4 motor-control demonstration board")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Gyrovan connects to the KR4 motor-control demonstration board over one RS-232 port, sets \
-up and drives its stepper motor and two DC motor channels, plots the speed and current profiles \
-it is asked to follow, replaces its firmware and keeps every setting in a file. With it come \
-gyrovan-cli, the bench command line that drives many boards at once without a display, and \
-gyrovan-board, a board simulator on a pseudo-terminal.")
+    "Gyrovan connects to the KR4 motor-control demonstration board over one
+RS-232 port, sets up and drives its stepper motor and two DC motor channels,
+plots the speed and current profiles it is asked to follow, replaces its
+firmware and keeps every setting in a file.
+With it come gyrovan-cli, the bench command line that drives many boards at
+once without a display, and gyrovan-board, a board simulator on a
+pseudo-terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
