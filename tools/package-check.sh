@@ -39,7 +39,8 @@ cp "$deb" "$root/tmp/$name"
 inside() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root /bin/bash -c "$*"; }
 as_user() {
     chroot --userspec=bench:bench "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/bench \
-        LANG=C.UTF-8 /bin/bash -c "cd && $*"
+        LANG=C.UTF-8 /bin/bash -c "cd || exit 1
+$*"
 }
 failed=0
 say() { echo "package-check: $*"; }
