@@ -19,7 +19,8 @@ _gyrovan_cli_section()
     done <<<"$1"
 }
 
-# What the value named NAME (DEVICE, DIR, FILE, SECONDS...) completes with.
+# What the value named NAME (DEVICE, DIR, FILE, SECONDS..., or a word to
+# type as it is) completes with.
 _gyrovan_cli_value()
 {
     local program=$1 name=$2 cur=$3 line field
@@ -43,6 +44,10 @@ _gyrovan_cli_value()
         *FILE | SETTINGS | IMAGE)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            ;;
+        [a-z]*)
+            # a value written as it is typed (--progress json)
+            mapfile -t COMPREPLY < <(compgen -W "$name" -- "$cur")
             ;;
     esac
 }
@@ -76,7 +81,7 @@ _gyrovan_cli()
         word=${COMP_WORDS[w]}
         if [[ $word == -* ]]; then
             # its value follows, after an "=" or as the next word
-            if grep -qE -- "^ *$word [A-Z]" <<<"$options"; then
+            if grep -qE -- "^ *$word [^ ]" <<<"$options"; then
                 [[ ${COMP_WORDS[w + 1]:-} == "=" ]] && ((w++))
                 ((w++))
             fi
@@ -90,7 +95,7 @@ _gyrovan_cli()
     # The value of an option that takes one.
     local value
     if [[ $prev == -* ]]; then
-        value=$(grep -oE -- "(^|[ ,\[])$prev [A-Z][A-Z]*" <<<"$options$commands" | head -n 1)
+        value=$(grep -oE -- "(^|[ ,[])$prev [^] ]+" <<<"$options"$'\n'"$commands" | head -n 1)
         if [[ -n $value ]]; then
             _gyrovan_cli_value "$program" "${value##* }" "$cur"
             return 0

@@ -85,5 +85,11 @@ expect "gyrovan-cli --port COM1 run-table --passes 3 b" "bench.ini"
 expect "gyrovan-cli --port COM1 run-table bench.ini --passes " ""
 expect "gyrovan-cli --port COM1 send " ""
 expect "gyrovan-cli --port COM1 off " ""
+expect "gyrovan-cli --port COM1 steps " "bench.ini logs old logs stepper.s19"
+expect "gyrovan-cli --report " "logs old logs"
+expect "gyrovan-cli --timeout " ""
+expect "gyrovan-cli --progress " "json"
+expect "gyrovan-cli --progress json --timeout 9 --port COM1 pr" "probe"
+expect_has "gyrovan-cli --port COM1 --" --report --timeout --retries --any-revision --dry-run
 [ $failed -eq 0 ] && echo "every completion as expected"
 exit $failed
