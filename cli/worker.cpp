@@ -214,7 +214,7 @@ struct Work {
                 r.reason = revision_declined
                                ? "firmware revision " + cli::quoted_bytes(r.revision) +
                                      " is not the one this program works with"
-                           : !r.has_revision ? "no revision reply after \"rv\""
+                           : !r.has_revision ? no_revision_reason
                                              : "the board was not set up";
             if (!stepper_firmware() && r.has_revision)
                 r.reason = "invalid firmware (revision " + cli::quoted_bytes(r.revision) + ")";
@@ -245,7 +245,7 @@ struct Work {
         r.exit = link_status();
         if (r.exit == cli::done && !r.has_revision) {
             r.exit = cli::no_answer;
-            r.reason = "no revision reply after \"rv\"";
+            r.reason = no_revision_reason;
         }
         if (r.exit == cli::done)
             r.extra =

@@ -45,6 +45,11 @@ void open_port(double timeout_seconds);
 // link status indicator
 void connected_display();
 void failure_display();
+// The failure display for a revision read that got nothing after "rv" was
+// acknowledged: the reason line says so (no_revision_reason), unless the port
+// itself failed meanwhile.
+inline constexpr const char *no_revision_reason = "the board acknowledged rv but sent no revision";
+void revision_failure_display();
 // The failure display for a line that got `answer` (negative: nothing) in
 // place of the acknowledge; `unasked` for the program's own lines.
 void line_failure_display(int answer, bool unasked);

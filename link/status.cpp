@@ -31,6 +31,10 @@ void show_link(int led, const char *status, std::uint32_t color, bool highlight)
     show_disconnect_item();
 }
 
+// A revision read that brought nothing: the board was there to acknowledge
+// "rv", so this is not told as silence.
+constexpr int revision_missing = -2;
+
 // Why the link is down, in one line: what the port said, or else what the
 // board did not do. `answer` is the byte read instead of the acknowledge
 // (negative: none came).
@@ -41,6 +45,8 @@ std::string failure_reason(int answer)
         return why;
     if (!serial::is_open(com_port))
         return "COM" + std::to_string(com_port) + " is not open";
+    if (answer == revision_missing)
+        return no_revision_reason;
     const std::string device = serial::device_path(com_port);
     if (answer < 0)
         return "no answer from the board on " + device;
@@ -76,6 +82,8 @@ void connected_display()
 }
 
 void failure_display() { show_failure(-1, false); }
+
+void revision_failure_display() { show_failure(revision_missing, false); }
 
 void line_failure_display(int answer, bool unasked) { show_failure(answer, unasked); }
 

@@ -264,10 +264,30 @@ TEST_F(HandshakeTest, ReplyMissingAfterAcknowledgedRvIsALinkFailure)
     EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
     EXPECT_TRUE(headless::panel_visible(Panel::link_failed));
     EXPECT_EQ(ui::get_text(ctl::main_status), "KR4 Not Connected");
+    // the board was there to acknowledge "rv": not told as silence
+    EXPECT_EQ(ui::get_text(ctl::failure_reason), "the board acknowledged rv but sent no revision");
     EXPECT_EQ(com_error, 1);
     EXPECT_EQ(all_data_needed, 1);
     EXPECT_FALSE(set_up_ran());
     EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "rv"}));
+}
+
+// The adapter pulled out after "rv" was acknowledged: the port's own reason
+// stands, not the missing revision.
+TEST_F(HandshakeTest, PortLostBeforeTheRevisionReadIsToldAsThePortsFailure)
+{
+    headless::board().revision_silent = true;
+    // "rv" is acknowledged 0.6 s in ("reset" 0.1 s and its 0.4 s pause, then
+    // 0.1 s); the read follows its 0.2 s pause
+    headless::unplug(0.65);
+
+    headless::fire(ctl::connect);
+
+    EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "rv"}));
+    EXPECT_TRUE(headless::panel_visible(Panel::link_failed));
+    EXPECT_NE(ui::get_text(ctl::failure_reason), "the board acknowledged rv but sent no revision");
+    EXPECT_NE(ui::get_text(ctl::failure_reason).find("unplugged"), std::string::npos)
+        << ui::get_text(ctl::failure_reason);
 }
 
 // No board on the line, or a port that does not open: the channel's failure
@@ -424,6 +444,7 @@ TEST_F(HandshakeTest, ResetAndRevisionFailedReadSetsFlags)
     EXPECT_EQ(all_data_needed, 1);
     EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
     EXPECT_TRUE(headless::panel_visible(Panel::link_failed));
+    EXPECT_EQ(ui::get_text(ctl::failure_reason), "the board acknowledged rv but sent no revision");
 }
 
 TEST_F(HandshakeTest, ConnectIgnoresEventsOtherThanCommit)
