@@ -33,6 +33,9 @@ unsigned what_runs();
 // Stops what runs of `which`, each as its own Stop button does: "stop" for a
 // speed control run, the table's stop routine (no line), "offa", "offb".
 void stop_what_runs(unsigned which = runs_everything);
+// The same for a caller about to reset the board and send the full parameter
+// batch: the stop routines leave that to it instead of doing it first.
+void stop_what_runs_before_reset();
 // The exit's and Disconnect's lines: "offa"/"offb" for the channels that
 // run, then "off".
 void switch_board_off();

@@ -62,6 +62,9 @@ void refresh_graph();
 // operating modes and run control
 extern std::int32_t mode; // 0 speed control, 1 indexing
 void reinitialise_if_needed();
+// While held, the re-initialisation step does nothing: for a stop that a
+// reset and the full parameter batch follow anyway (a connection).
+void hold_reinitialisation(bool held);
 void indexing_m();
 void speed_m();
 int indexing(Event event);

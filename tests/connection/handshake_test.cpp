@@ -272,6 +272,59 @@ TEST_F(HandshakeTest, ReplyMissingAfterAcknowledgedRvIsALinkFailure)
     EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "rv"}));
 }
 
+// Connect while a motor runs on a board that missed a line: the run is
+// stopped as its Stop button stops it, but not set up again first, since the
+// handshake's reset and parameter batch do that; so one stop, one reset.
+struct RunAfterFailedLine {
+    const char *name;
+    int mode;
+    Ctrl start;
+    std::vector<std::string> first; // the lines Connect sends first
+};
+
+void PrintTo(const RunAfterFailedLine &c, std::ostream *os) { *os << c.name; }
+
+struct ConnectDuringARun : HandshakeTest, ::testing::WithParamInterface<RunAfterFailedLine> {};
+
+TEST_P(ConnectDuringARun, StopsOnceAndResetsOnce)
+{
+    const RunAfterFailedLine &c = GetParam();
+    mode = c.mode;
+    headless::control(ctl::step_inputs[0]).value = 3000;
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    ASSERT_TRUE(headless::fire(c.start));
+    headless::board().silent = true;
+    tx_cmd_arg("speed ", 1200);
+    headless::board().silent = false;
+    ASSERT_EQ(all_data_needed, 1);
+    const std::size_t before = sent().size();
+
+    ASSERT_TRUE(headless::fire(ctl::connect));
+
+    const auto all = sent();
+    const std::vector<std::string> lines(all.begin() + std::ptrdiff_t(before), all.end());
+    ASSERT_GE(lines.size(), c.first.size());
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())),
+        c.first);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "reset"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "stop"), c.mode == 0 ? 1 : 0);
+    // the set-up's mode line and its one parameter batch
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "accel 0"), 1);
+    EXPECT_EQ(all_data_needed, 0);
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_EQ(what_runs(), runs_nothing);
+}
+
+// Where the first lines come from: the speed run's Stop sends "stop"; the
+// table's stop sends nothing of its own, the handshake's reset ends its move.
+INSTANTIATE_TEST_SUITE_P(
+    Handshake, ConnectDuringARun,
+    ::testing::Values(
+        RunAfterFailedLine{"SpeedRun", 0, ctl::run, {"stop", "reset", "rv", "vel", "accel 0"}},
+        RunAfterFailedLine{"TableRun", 1, ctl::run_index, {"reset", "rv", "pos", "accel 0"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // The adapter pulled out after "rv" was acknowledged: the port's own reason
 // stands, not the missing revision.
 TEST_F(HandshakeTest, PortLostBeforeTheRevisionReadIsToldAsThePortsFailure)
