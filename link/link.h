@@ -26,6 +26,9 @@ extern char input[16];
 
 inline constexpr std::uint8_t ACK = 0x06;
 inline constexpr std::uint8_t BELL = 0x07;
+// Bells a line's acknowledge read passes over before it takes a byte as the
+// answer, so that a storm of them still ends the wait.
+inline constexpr int bells_passed_over = 32;
 
 void argument_to_string();
 char decimal_To_ascii(int value);
