@@ -88,6 +88,8 @@ void connect2()
     const bool dc_chosen = motor == 2;
     com_port = ui::get_int(ctl::com_settings);
     open_port(0.5);
+    // A board back after its adapter was pulled may still run what ran then.
+    stop_what_ran_unseen();
     reset_then_ask_revision();
 
     // With answers ignored there is nothing to check: straight to the set-up.

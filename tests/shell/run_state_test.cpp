@@ -51,7 +51,21 @@ const Going runs[] = {
      {"off"},
      {"off"},
      {"vel", "accel 250"}},
-    {"table", false, start_table, {}, {"off"}, {"off"}, {"pos", "accel 250"}},
+    // Stop index alone leaves the move under way turning: what must stop the
+    // table ends that move as Disable does.
+    {"table", false, start_table, {"off"}, {"off"}, {"off"}, {"pos", "accel 250"}},
+    // Stop index in the middle of a move: until its bell the motor turns.
+    {"stopped_table_move",
+     false,
+     [] {
+         start_table();
+         ASSERT_TRUE(headless::fire(ctl::stop_index));
+         ASSERT_EQ(ui::get_text(ctl::run_state), "STOPPING");
+     },
+     {"off"},
+     {"off"},
+     {"off"},
+     {"pos", "accel 250"}},
     {"dc_channel_a",
      true,
      [] { ASSERT_TRUE(headless::fire(ctl::run_dc1)); },
@@ -286,10 +300,9 @@ TEST_P(RunStateTest, WhatRunsIsStoppedFirstAndNoPanelShowsARunNobodyCanStop)
     EXPECT_EQ(ui::dimmed(ctl::run_dc2), !linked);
     // Home moves the motor too: like Run it waits for a linked board.
     EXPECT_EQ(ui::dimmed(ctl::home), !linked);
-    // After Stop index the board's move goes on: Run index waits for its bell
-    // unless a reset or "off" ended it.
-    const bool waits = std::string(going().name) == "table" && !action().ends_the_move;
-    EXPECT_EQ(ui::dimmed(ctl::run_index), !linked || waits);
+    EXPECT_EQ(ui::dimmed(ctl::disable), !linked);
+    // No move is left under way for Run index to wait for.
+    EXPECT_EQ(ui::dimmed(ctl::run_index), !linked);
 
     switch (action().after) {
     case After::panel_hidden:
@@ -372,8 +385,8 @@ TEST_P(NotLinkedTest, RunControlsAreDimmedThePanelShowsStopAndCloseSendsNothing)
     GetParam().lose();
     EXPECT_FALSE(board_linked());
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
-    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::stop, ctl::stop_index, ctl::run_dc1,
-                          ctl::run_dc2, ctl::stop_dc1, ctl::stop_dc2})
+    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::stop, ctl::stop_index, ctl::home,
+                          ctl::disable, ctl::run_dc1, ctl::run_dc2, ctl::stop_dc1, ctl::stop_dc2})
         EXPECT_TRUE(ui::dimmed(c)) << c.name;
     EXPECT_TRUE(headless::panel_visible(Panel::stepper));
 
@@ -403,7 +416,8 @@ TEST_P(NotLinkedTest, ConnectingAgainGivesTheRunControlsBack)
     headless::allow_open();
     ASSERT_TRUE(headless::fire(ctl::connect));
     EXPECT_TRUE(board_linked());
-    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::run_dc1, ctl::run_dc2})
+    for (const Ctrl &c :
+         {ctl::run, ctl::run_index, ctl::home, ctl::disable, ctl::run_dc1, ctl::run_dc2})
         EXPECT_FALSE(ui::dimmed(c)) << c.name;
 }
 
