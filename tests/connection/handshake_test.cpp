@@ -316,13 +316,14 @@ TEST_P(ConnectDuringARun, StopsOnceAndResetsOnce)
     EXPECT_EQ(what_runs(), runs_nothing);
 }
 
-// Where the first lines come from: the speed run's Stop sends "stop"; the
-// table's stop sends nothing of its own, the handshake's reset ends its move.
+// Where the first lines come from: the speed run's Stop sends "stop"; a
+// table is ended as Disable ends it, with "off".
 INSTANTIATE_TEST_SUITE_P(
     Handshake, ConnectDuringARun,
     ::testing::Values(
         RunAfterFailedLine{"SpeedRun", 0, ctl::run, {"stop", "reset", "rv", "vel", "accel 0"}},
-        RunAfterFailedLine{"TableRun", 1, ctl::run_index, {"reset", "rv", "pos", "accel 0"}}),
+        RunAfterFailedLine{
+            "TableRun", 1, ctl::run_index, {"off", "reset", "rv", "pos", "accel 0"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The adapter pulled out after "rv" was acknowledged: the port's own reason
