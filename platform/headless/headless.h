@@ -142,6 +142,9 @@ const std::vector<Popup> &popups();
 void clear_popups();
 // Answers for confirm popups, taken in order; an unscripted confirm answers Yes.
 void answer_confirm(bool yes);
+// The next confirm is answered by Esc: No, and the stop key (ui::bind_escape)
+// runs once the callback that asked has ended, as in the window.
+void answer_confirm_by_escape();
 // Answers for file choosers, taken in order; an unscripted chooser is cancelled.
 void answer_file(std::optional<std::string> path);
 

@@ -25,6 +25,9 @@ void arrive(const std::string &bytes);
 // board side: a byte the program wrote to the board's port
 void board_receive(char byte);
 
+// Esc answered a popup: the stop key runs once the running callback ended.
+void stop_key_after_popup();
+
 void reset_controls();
 // A panel made by the program (the main panel once loaded).
 void make_panel(Panel p);

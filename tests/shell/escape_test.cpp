@@ -183,3 +183,24 @@ TEST_F(EscapeTest, OtherEventsAndCallbacksInProgressPressNothing)
     EXPECT_TRUE(stepper_running());
 }
 } // namespace
+
+namespace {
+// Esc in a question asked during a run is the stop key there too: it answers
+// the question as No does, and the motor stops once the question is gone
+// (the window's popups take Esc the same way).
+TEST_F(EscapeTest, EscInAQuestionAskedDuringARunAnswersNoAndStopsTheMotor)
+{
+    ASSERT_TRUE(headless::fire(ctl::indexing_side_button));
+    ASSERT_TRUE(headless::fire(ctl::run));
+    mark();
+    headless::answer_confirm_by_escape();
+    ASSERT_TRUE(headless::fire(ctl::load_default_settings));
+
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(headless::popups()[0].text.rfind("Current Settings will be lost", 0), 0u);
+    // nothing was loaded; the run's own stop went out, and only that
+    EXPECT_EQ(since(), Lines{"stop"});
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_FALSE(ui::dimmed(ctl::run));
+}
+} // namespace
