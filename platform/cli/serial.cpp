@@ -144,6 +144,8 @@ void catch_signals()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A command's time limit ends it as a signal does.
+    ::sigaction(SIGALRM, &action, nullptr);
     dispatch::set_deferrer(later);
 }
 

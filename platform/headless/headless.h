@@ -32,6 +32,10 @@ using ControlState = rec::Memory;
 // acting on it sees it). Tests may write it to stand for the user having
 // typed a value.
 ControlState &control(const Ctrl &c);
+// The folder of the forms ("<form>.ui"): from the next ui::init on, every
+// control starts as its form makes it in the window (range, items, value),
+// not from an empty start.
+void use_forms_from(const std::string &folder);
 // Whether a panel was made: shown, the main panel loaded, a timer of it
 // started or a control of it reached through control().
 bool panel_made(Panel p);

@@ -96,7 +96,8 @@ TEST_F(HandshakeTest, ExpectedRevisionConnectsInStoredModeWithoutPopup)
     auto lines = sent();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[2], "pos");
-    EXPECT_EQ(lines[3], "accel 0");
+    // the acceleration rate input's start value, as its form gives it
+    EXPECT_EQ(lines[3], "accel 100");
     EXPECT_EQ(count_sent("htork 0"), 1);
     EXPECT_EQ(all_data_needed, 0);
 }
@@ -309,8 +310,12 @@ TEST_P(ConnectDuringARun, StopsOnceAndResetsOnce)
         c.first);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "reset"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "stop"), c.mode == 0 ? 1 : 0);
-    // the set-up's mode line and its one parameter batch
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "accel 0"), 1);
+    // the set-up's mode line, then its parameter batch, the only one
+    ASSERT_GT(lines.size(), c.first.size());
+    EXPECT_EQ(lines[c.first.size()], "accel " + std::to_string(accel_rate));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &l) { return l.starts_with("accel "); }),
+              1);
     EXPECT_EQ(all_data_needed, 0);
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
     EXPECT_EQ(what_runs(), runs_nothing);
@@ -320,10 +325,9 @@ TEST_P(ConnectDuringARun, StopsOnceAndResetsOnce)
 // table is ended as Disable ends it, with "off".
 INSTANTIATE_TEST_SUITE_P(
     Handshake, ConnectDuringARun,
-    ::testing::Values(
-        RunAfterFailedLine{"SpeedRun", 0, ctl::run, {"stop", "reset", "rv", "vel", "accel 0"}},
-        RunAfterFailedLine{
-            "TableRun", 1, ctl::run_index, {"off", "reset", "rv", "pos", "accel 0"}}),
+    ::testing::Values(RunAfterFailedLine{"SpeedRun", 0, ctl::run, {"stop", "reset", "rv", "vel"}},
+                      RunAfterFailedLine{
+                          "TableRun", 1, ctl::run_index, {"off", "reset", "rv", "pos"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The adapter pulled out after "rv" was acknowledged: the port's own reason
