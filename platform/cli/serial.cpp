@@ -4,9 +4,9 @@
 #include "platform/serial.h"
 #include "platform/cli/cli_backend.h"
 #include "platform/clock.h"
+#include "platform/common/serial_open.h"
+#include "platform/common/serial_port.h"
 #include "platform/dispatch.h"
-#include "platform/serial_open.h"
-#include "platform/serial_port.h"
 
 #include <chrono>
 #include <csignal>

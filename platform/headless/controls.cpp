@@ -1,6 +1,6 @@
 // Headless panels and controls: every value and attribute is recorded for tests.
 #include "platform/common/control_record.h"
-#include "platform/common/forms/start_values.h"
+#include "platform/common/form_start/form_start.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
 #include "platform/ui.h"

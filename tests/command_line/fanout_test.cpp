@@ -2,7 +2,7 @@
 // flashed at once, the other commands, bad input and interruption.
 #include "tests/command_line/command_line.h"
 
-#include "platform/serial_open.h"
+#include "platform/common/serial_open.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tests/command_line/command_line.h"
 
 #include "cli/record.h"
-#include "platform/serial_open.h"
+#include "platform/common/serial_open.h"
 
 #include <gtest/gtest.h>
 
