@@ -184,6 +184,12 @@ struct Board {
     // apply here too; fail_after counts command lines only. Follow-up bytes
     // (revision, sample, bell, loader mode) come only after a proper 0x06.
     int loader_fail_after = -1;
+    // A loader that talks on its own: from the N-th image line on (0: right
+    // after acknowledging "ud") it takes no more lines and sends
+    // loader_stray_acks acknowledges, loader_stray_gap seconds apart (0: at once).
+    int loader_stray_acks_after = -1;
+    int loader_stray_acks = 256;
+    double loader_stray_gap = 0;
 };
 Board &board();
 // Lines the board received, in order (the loader's image lines included).
