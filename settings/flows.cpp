@@ -104,7 +104,7 @@ void show_loaded_values()
 
 popup::FileChoice chooser(const char *title, const char *accept_label, bool saving)
 {
-    return {title, accept_label, files::program_dir(), "*.ini", "*.ini;*.txt", saving};
+    return {title, accept_label, files::data_dir(), "*.ini", "*.ini;*.txt", saving};
 }
 } // namespace
 

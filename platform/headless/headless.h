@@ -250,5 +250,12 @@ void set_program_dir_writable(bool writable);
 // Makes `inside` (a directory the test made under program_dir()) the program
 // directory until reset; it goes with the test's directory.
 void use_program_dir(const std::string &inside);
+// The user's data folder of this test, in the test's directory ("data/gyrovan",
+// apart from a program directory moved with use_program_dir); not made until
+// the program makes it.
+std::string user_data_dir();
+// Makes `path` the user's data folder until reset (one that cannot be made,
+// say).
+void use_data_dir(const std::string &path);
 
 } // namespace headless
