@@ -201,8 +201,7 @@ bool Port::connect_board(int chosen_mode)
                                        " is not the one this program works with");
         return false;
     default:
-        fail(no_answer,
-             r.has_revision ? "the board was not set up" : "no revision reply after \"rv\"");
+        fail(no_answer, r.has_revision ? "the board was not set up" : no_revision_reason);
         return false;
     }
 }

@@ -18,7 +18,7 @@ void probe(Port &port, const Step &)
     }
     const RevisionCheck check = last_revision_check();
     if (check == RevisionCheck::none) {
-        port.fail(no_answer, "no revision reply after \"rv\"");
+        port.fail(no_answer, no_revision_reason);
         return;
     }
     const char *firmware = check == RevisionCheck::expected         ? "expected"

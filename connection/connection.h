@@ -41,6 +41,9 @@ unsigned what_runs();
 // speed control run, "offa", "offb"; a table, or the move it left going, is
 // ended as Disable ends it ("off"), since its own stop leaves the motor turning.
 void stop_what_runs(unsigned which = runs_everything);
+// The same for a caller about to reset the board and send the full parameter
+// batch: the stop routines leave that to it instead of doing it first.
+void stop_what_runs_before_reset();
 // The exit's and Disconnect's lines: "offa"/"offb" for the channels that
 // run, then "off".
 void switch_board_off();

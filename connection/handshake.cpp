@@ -87,8 +87,9 @@ void connect2()
                        "The board is waiting for a firmware image. Download it now?"))
         fw_upgrade_2();
     // The reset below would end a run behind its panel's back: it is stopped
-    // first, and until the set-up the board is not linked.
-    stop_what_runs();
+    // first (without the re-initialisation the handshake does anyway), and
+    // until the set-up the board is not linked.
+    stop_what_runs_before_reset();
     link_lost();
     // The handshake sets the board up for the stepper whatever was chosen;
     // someone who chose the DC motors is told where their panel is.

@@ -39,6 +39,13 @@ void stop_what_runs(unsigned which)
         stop_dc2(Event::commit);
 }
 
+void stop_what_runs_before_reset()
+{
+    hold_reinitialisation(true);
+    stop_what_runs();
+    hold_reinitialisation(false);
+}
+
 void switch_board_off()
 {
     // "off" is the stepper's word; channels that run get their own lines, so

@@ -153,9 +153,8 @@ void tx_command()
         int answer = serial::read_byte(com_port);
         // A move's bell may reach the port between this line's flush and its
         // acknowledge: it is the board's bell (delivered on arrival), not this
-        // line's answer. A bounded number is passed over, so a storm of them
-        // still ends the wait.
-        for (int bells = 0; answer == BELL && bells < 32; ++bells)
+        // line's answer.
+        for (int bells = 0; answer == BELL && bells < bells_passed_over; ++bells)
             answer = serial::read_byte(com_port);
         monitor::answer_read(answer);
         if (answer == ACK) {

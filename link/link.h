@@ -28,6 +28,9 @@ extern char input[16];
 
 inline constexpr std::uint8_t ACK = 0x06;
 inline constexpr std::uint8_t BELL = 0x07;
+// Bells a line's acknowledge read passes over before it takes a byte as the
+// answer, so that a storm of them still ends the wait.
+inline constexpr int bells_passed_over = 32;
 
 void argument_to_string();
 char decimal_To_ascii(int value);
@@ -47,9 +50,16 @@ void open_port(double timeout_seconds);
 // link status indicator
 void connected_display();
 void failure_display();
+// The failure display for a revision read that got nothing after "rv" was
+// acknowledged: the reason line says so (no_revision_reason), unless the port
+// itself failed meanwhile.
+inline constexpr const char *no_revision_reason = "the board acknowledged rv but sent no revision";
+void revision_failure_display();
 // Why the link is down, in one line: what the port said, or else what the
 // board did not do; `answer` is the byte read instead of the acknowledge
-// (negative: none came). What the link failure panel shows.
+// (negative: none came; revision_missing: no revision after an acknowledged
+// "rv"). What the link failure panel shows.
+inline constexpr int revision_missing = -2;
 std::string link_failure_reason(int answer);
 // The failure display for a line that got `answer` (negative: nothing) in
 // place of the acknowledge; `unasked` for the program's own lines.

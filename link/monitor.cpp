@@ -30,12 +30,15 @@ std::uint64_t revision = 1;
 bool hide_adc = false;
 bool only_failures = false;
 
-// The line waiting for its answer, and its answer byte once it came.
+// The line waiting for its answer, and its answer byte once it came; the
+// bells passed over before it, and whether the answer is listed with them.
 std::uint64_t waiting_line = 0;
 double written_at = 0;
 bool answer_seen = false;
 std::uint8_t answer_byte = 0;
 double answer_at = 0;
+int bells_ahead = 0;
+bool answer_listed = false;
 bool adc_sample_due = false;
 
 // The received row that may take more bytes, and when its last came.
@@ -105,16 +108,28 @@ std::uint64_t append(Row row)
     return sequence;
 }
 
-void take_received(const std::uint8_t *bytes, int count, double now)
+// What received bytes are to the line waiting for its answer.
+enum class Ahead {
+    no,     // data: after the answer, or between lines
+    bell,   // a bell the channel passes over before the answer
+    answer, // the answer that came after such bells
+};
+
+void take_received(const std::uint8_t *bytes, int count, double now, Ahead ahead = Ahead::no)
 {
     for (int i = 0; i < count; ++i) {
         // The one sample byte that answers an "adc" line gets a row of its
-        // own, so hiding sampling hides nothing else (a bell, garbage).
-        const bool sample = adc_sample_due && (waiting_line || now <= follow_until);
-        adc_sample_due = false;
+        // own, so hiding sampling hides nothing else (a bell, garbage). It
+        // follows the answer: nothing ahead of it is the sample.
+        const bool sample =
+            ahead == Ahead::no && adc_sample_due && (waiting_line || now <= follow_until);
+        if (ahead == Ahead::no)
+            adc_sample_due = false;
         Row *open = open_received ? at(open_received) : nullptr;
-        if (sample || !open || open->adc || open->length >= received_row_bytes ||
-            now - open_received_at > burst_gap) {
+        // The answer stays with the bells it followed, whatever the gap: alone
+        // in a row it would look like a stray one.
+        const bool gap = ahead != Ahead::answer && now - open_received_at > burst_gap;
+        if (sample || !open || open->adc || open->length >= received_row_bytes || gap) {
             Row row;
             row.direction = Direction::received;
             row.adc = sample;
@@ -139,6 +154,8 @@ void end_waiting(Outcome outcome, double latency, std::uint8_t answer)
     }
     waiting_line = 0;
     answer_seen = false;
+    bells_ahead = 0;
+    answer_listed = false;
     follow_until = clk::now() + answer_timeout;
     ++revision;
 }
@@ -165,6 +182,8 @@ void line_written(std::string_view line)
     follow_until = -1;
     written_at = clk::now();
     answer_seen = false;
+    bells_ahead = 0;
+    answer_listed = false;
 }
 
 void answer_read(int answer)
@@ -174,7 +193,7 @@ void answer_read(int answer)
     const double now = clk::now();
     if (answer < 0) {
         // A byte the read did not take (it came at the very end) is data.
-        if (answer_seen) {
+        if (answer_seen && !answer_listed) {
             answer_seen = false;
             take_received(&answer_byte, 1, answer_at);
         }
@@ -198,11 +217,22 @@ void received(int, const std::uint8_t *bytes, int count, double arrived)
 {
     if (!bytes || count <= 0)
         return;
-    // The first byte after a line is its answer: the read takes it.
-    if (waiting_line && !answer_seen) {
-        answer_seen = true;
-        answer_byte = bytes[0];
-        answer_at = arrived;
+    // The first byte after a line is its answer: the read takes it. Bells
+    // ahead of it the channel passes over (a move ended just then); they are
+    // listed as they came, and the answer with them.
+    while (waiting_line && !answer_seen && count > 0) {
+        if (bytes[0] == BELL && bells_ahead < bells_passed_over) {
+            ++bells_ahead;
+            take_received(bytes, 1, arrived, Ahead::bell);
+        } else {
+            answer_seen = true;
+            answer_byte = bytes[0];
+            answer_at = arrived;
+            if (bells_ahead > 0) {
+                answer_listed = true;
+                take_received(bytes, 1, arrived, Ahead::answer);
+            }
+        }
         ++bytes;
         --count;
     }
@@ -277,6 +307,8 @@ void reset()
     hide_adc = only_failures = false;
     waiting_line = 0;
     answer_seen = false;
+    bells_ahead = 0;
+    answer_listed = false;
     adc_sample_due = false;
     open_received = 0;
     last_sent = 0;

@@ -32,12 +32,13 @@ void reset_then_ask_revision()
 
 // A read that fails, or that brings nothing within the time-out, counts as a
 // lost link: without a reply there is no revision to judge, and a board that
-// stays silent must not be taken for one with invalid firmware.
+// stays silent must not be taken for one with invalid firmware. Both callers
+// read only after "rv" was acknowledged.
 bool read_revision()
 {
     int received = serial::read(com_port, input, revision_length);
     if (received <= 0) {
-        failure_display();
+        revision_failure_display();
         com_error = 1;
         all_data_needed = 1;
         return false;

@@ -40,6 +40,8 @@ std::string link_failure_reason(int answer)
         return why;
     if (!serial::is_open(com_port))
         return "COM" + std::to_string(com_port) + " is not open";
+    if (answer == revision_missing)
+        return no_revision_reason;
     const std::string device = serial::device_path(com_port);
     if (answer < 0)
         return "no answer from the board on " + device;
@@ -77,6 +79,8 @@ void connected_display()
 }
 
 void failure_display() { show_failure(-1, false); }
+
+void revision_failure_display() { show_failure(revision_missing, false); }
 
 void line_failure_display(int answer, bool unasked) { show_failure(answer, unasked); }
 

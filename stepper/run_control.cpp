@@ -59,9 +59,15 @@ void dim_run_controls(bool running)
 }
 } // namespace
 
+namespace {
+bool reinitialisation_held = false;
+} // namespace
+
+void hold_reinitialisation(bool held) { reinitialisation_held = held; }
+
 void reinitialise_if_needed()
 {
-    if (all_data_needed != 1)
+    if (all_data_needed != 1 || reinitialisation_held)
         return;
     reset_and_revision();
     if (motor == 0)

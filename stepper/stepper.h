@@ -66,6 +66,9 @@ extern std::int32_t mode; // 0 speed control, 1 indexing
 // commands pick theirs after the settings load).
 void choose_mode_for_connection(std::int32_t m);
 void reinitialise_if_needed();
+// While held, the re-initialisation step does nothing: for a stop that a
+// reset and the full parameter batch follow anyway (a connection).
+void hold_reinitialisation(bool held);
 void indexing_m();
 void speed_m();
 int indexing(Event event);

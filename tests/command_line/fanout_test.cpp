@@ -168,6 +168,26 @@ TEST(CommandLine, ReadableLinesAndASummaryWithoutJson)
     EXPECT_NE(run.out.find("2 ports: 1 done, 1 failed; exit 5"), std::string::npos) << run.out;
 }
 
+// A board that acknowledges "rv" and sends nothing after it is told as that,
+// by the probe and by a connection alike, not as a silent one.
+TEST(CommandLine, ABoardThatSendsNoRevisionIsToldSo)
+{
+    cl::TempDir dir;
+    cl::Board board(dir, "board");
+    ASSERT_TRUE(board.start({"--baud", "0", "--revision-silent"}));
+    cl::write_file(dir.path("set.ini"), cl::settings_text({}));
+    for (const Lines &command : {Lines{"probe"}, Lines{"configure", dir.path("set.ini")}}) {
+        SCOPED_TRACE(command.front());
+        Lines args{"--json", "--port", board.link()};
+        args.insert(args.end(), command.begin(), command.end());
+        const cl::Run run = cl::run_cli(args);
+        EXPECT_EQ(run.status, 5) << run.out << run.err;
+        const auto r = cl::results(run.out).at(board.link());
+        EXPECT_EQ(r.at("reason"), "the board acknowledged rv but sent no revision");
+        EXPECT_EQ(r.count("revision"), 0u);
+    }
+}
+
 TEST(CommandLine, ConfigureSendsTheFileAndEndsWithOff)
 {
     cl::TempDir dir;

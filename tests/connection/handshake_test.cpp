@@ -265,10 +265,87 @@ TEST_F(HandshakeTest, ReplyMissingAfterAcknowledgedRvIsALinkFailure)
     EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
     EXPECT_TRUE(headless::panel_visible(Panel::link_failed));
     EXPECT_EQ(ui::get_text(ctl::main_status), "KR4 Not Connected");
+    // the board was there to acknowledge "rv": not told as silence
+    EXPECT_EQ(ui::get_text(ctl::failure_reason), "the board acknowledged rv but sent no revision");
     EXPECT_EQ(com_error, 1);
     EXPECT_EQ(all_data_needed, 1);
     EXPECT_FALSE(set_up_ran());
     EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "rv"}));
+}
+
+// Connect while a motor runs on a board that missed a line: the run is
+// stopped as its Stop button stops it, but not set up again first, since the
+// handshake's reset and parameter batch do that; so one stop, one reset.
+struct RunAfterFailedLine {
+    const char *name;
+    int mode;
+    Ctrl start;
+    std::vector<std::string> first; // the lines Connect sends first
+};
+
+void PrintTo(const RunAfterFailedLine &c, std::ostream *os) { *os << c.name; }
+
+struct ConnectDuringARun : HandshakeTest, ::testing::WithParamInterface<RunAfterFailedLine> {};
+
+TEST_P(ConnectDuringARun, StopsOnceAndResetsOnce)
+{
+    const RunAfterFailedLine &c = GetParam();
+    mode = c.mode;
+    headless::control(ctl::step_inputs[0]).value = 3000;
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    ASSERT_TRUE(headless::fire(c.start));
+    headless::board().silent = true;
+    tx_cmd_arg("speed ", 1200);
+    headless::board().silent = false;
+    ASSERT_EQ(all_data_needed, 1);
+    const std::size_t before = sent().size();
+
+    ASSERT_TRUE(headless::fire(ctl::connect));
+
+    const auto all = sent();
+    const std::vector<std::string> lines(all.begin() + std::ptrdiff_t(before), all.end());
+    ASSERT_GE(lines.size(), c.first.size());
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.begin() + std::ptrdiff_t(c.first.size())),
+        c.first);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "reset"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "stop"), c.mode == 0 ? 1 : 0);
+    // the set-up's mode line, then its parameter batch, the only one
+    ASSERT_GT(lines.size(), c.first.size());
+    EXPECT_EQ(lines[c.first.size()], "accel " + std::to_string(accel_rate));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &l) { return l.starts_with("accel "); }),
+              1);
+    EXPECT_EQ(all_data_needed, 0);
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_EQ(what_runs(), runs_nothing);
+}
+
+// Where the first lines come from: the speed run's Stop sends "stop"; a
+// table is ended as Disable ends it, with "off".
+INSTANTIATE_TEST_SUITE_P(
+    Handshake, ConnectDuringARun,
+    ::testing::Values(RunAfterFailedLine{"SpeedRun", 0, ctl::run, {"stop", "reset", "rv", "vel"}},
+                      RunAfterFailedLine{
+                          "TableRun", 1, ctl::run_index, {"off", "reset", "rv", "pos"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The adapter pulled out after "rv" was acknowledged: the port's own reason
+// stands, not the missing revision.
+TEST_F(HandshakeTest, PortLostBeforeTheRevisionReadIsToldAsThePortsFailure)
+{
+    headless::board().revision_silent = true;
+    // "rv" is acknowledged 0.6 s in ("reset" 0.1 s and its 0.4 s pause, then
+    // 0.1 s); the read follows its 0.2 s pause
+    headless::unplug(0.65);
+
+    headless::fire(ctl::connect);
+
+    EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "rv"}));
+    EXPECT_TRUE(headless::panel_visible(Panel::link_failed));
+    EXPECT_NE(ui::get_text(ctl::failure_reason), "the board acknowledged rv but sent no revision");
+    EXPECT_NE(ui::get_text(ctl::failure_reason).find("unplugged"), std::string::npos)
+        << ui::get_text(ctl::failure_reason);
 }
 
 // No board on the line, or a port that does not open: the channel's failure
@@ -425,6 +502,7 @@ TEST_F(HandshakeTest, ResetAndRevisionFailedReadSetsFlags)
     EXPECT_EQ(all_data_needed, 1);
     EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
     EXPECT_TRUE(headless::panel_visible(Panel::link_failed));
+    EXPECT_EQ(ui::get_text(ctl::failure_reason), "the board acknowledged rv but sent no revision");
 }
 
 TEST_F(HandshakeTest, ConnectIgnoresEventsOtherThanCommit)

@@ -107,6 +107,50 @@ TEST_F(MonitorTest, FiltersHideSamplingOrShowOnlyFailures)
     EXPECT_EQ(shown().back()[2], "off");
 }
 
+// A move's bell that comes after a line went out and just before its
+// acknowledge: the channel passes over it and takes the acknowledge, and the
+// received row shows both as they came; the bell is no reply to the console.
+TEST_F(MonitorTest, ABellJustBeforeTheAcknowledgeIsListedWithIt)
+{
+    connect_board();
+    headless::inject(0.001, "\x07");
+    tx_cmd("stop");
+    headless::advance(0.1);
+
+    EXPECT_EQ(shown(), (Rows{row("0.0", "sent", "stop", "acknowledged", "2.00"),
+                             row("1.0", "received", "<BEL><ACK>", "", "")}));
+    EXPECT_EQ(monitor::last_reply(), "");
+
+    // Two bells further apart than a burst, and the acknowledge later still:
+    // it stays with the bell it followed.
+    headless::board().ack_delay = 0.12;
+    const double at = headless::now();
+    headless::inject(at + 0.001, "\x07");
+    headless::inject(at + 0.06, "\x07");
+    tx_cmd("go");
+    headless::advance(0.1);
+
+    const Rows rows = shown();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2], row("200.0", "sent", "go", "acknowledged", "120.00"));
+    EXPECT_EQ(rows[3][2], "<BEL>");
+    EXPECT_EQ(rows[4][2], "<BEL><ACK>");
+    EXPECT_EQ(monitor::last_reply(), "");
+
+    // Ahead of a sampling line's acknowledge, the bell is not the sample:
+    // hiding sampling hides the sample alone.
+    headless::board().ack_delay = 0.002;
+    headless::inject(headless::now() + 0.001, "\x07");
+    tx_cmd_arg("adc ", 1);
+    headless::advance(0.1);
+    ASSERT_EQ(shown().size(), 8u);
+    EXPECT_EQ(shown()[6][2], "<BEL><ACK>");
+    EXPECT_EQ(shown()[7][2], "Z = 90");
+    headless::control(ctl::monitor_hide_adc).value = 1;
+    headless::fire(ctl::monitor_hide_adc);
+    EXPECT_EQ(shown().back()[2], "<BEL><ACK>");
+}
+
 TEST_F(MonitorTest, AnswersIgnoredLeaveTheAcknowledgeAsReceivedData)
 {
     connect_board();
