@@ -125,7 +125,9 @@ void stop_what_ran_unseen()
 }
 
 namespace {
-void stop_before_download() { stop_what_runs(); }
+// The download resets the board itself: setting it up again first would only
+// be undone.
+void stop_before_download() { stop_what_runs_before_reset(); }
 } // namespace
 
 void run_state_bind() { set_before_download_hook(stop_before_download); }
