@@ -96,6 +96,9 @@ int maximum(const Ctrl &c);
 void set_focus(const Ctrl &c);
 void set_tooltip(const Ctrl &c, std::string_view text);
 void set_tooltip(const Item &i, std::string_view text);
+// Tells a screen reader of a change a sighted user sees on panel `p` (a motor
+// starting, a download's result), without moving the keyboard focus.
+void announce(Panel p, std::string_view text);
 
 // Panels.
 void display_panel(Panel p);

@@ -29,6 +29,7 @@ std::set<Panel> shown;
 std::set<Bar> dimmed_bars;
 std::map<headless::detail::ItemKey, rec::ItemRecord> items;
 std::map<Key, std::tuple<int, int, int, int>> pointer_areas;
+std::vector<headless::Announcement> announced;
 
 Panel active = no_panel;
 Panel focus_panel = no_panel;
@@ -80,6 +81,7 @@ void reset_controls()
     dimmed_bars.clear();
     items.clear();
     pointer_areas.clear();
+    announced.clear();
     active = no_panel;
     focus_panel = no_panel;
     focus_name.clear();
@@ -107,6 +109,7 @@ bool bar_dimmed(Bar b) { return dimmed_bars.count(b) > 0; }
 bool item_checked(const Item &i) { return ui::checked(i); }
 void set_item_checked(const Item &i, bool checked) { ui::set_checked(i, checked); }
 std::string item_tooltip(const Item &i) { return item(i).tooltip.value_or(std::string()); }
+const std::vector<Announcement> &announcements() { return announced; }
 Panel active_panel_value() { return active; }
 void set_active_panel(Panel p) { active = p; }
 
@@ -175,6 +178,7 @@ void set_tooltip(const Ctrl &c, std::string_view text)
 }
 
 void set_tooltip(const Item &i, std::string_view text) { item(i).tooltip = std::string(text); }
+void announce(Panel p, std::string_view text) { announced.push_back({p, std::string(text)}); }
 
 void display_panel(Panel p)
 {

@@ -169,15 +169,33 @@ class WidgetView final : public rec::View {
             break;
         }
     }
-    void show_maximum(int maximum) override { ::show_maximum(c.widget, maximum); }
-    void show_text(const std::string &text) override { set_text_of(c.widget, from(text)); }
+    void show_maximum(int maximum) override
+    {
+        ::show_maximum(c.widget, maximum);
+        qtb::describe_range(c.widget);
+    }
+    void show_text(const std::string &text) override
+    {
+        const QString before = qtb::text_of_label(c.widget);
+        set_text_of(c.widget, from(text));
+        qtb::text_shown(c.widget, before);
+    }
     void show_number(double, const std::string &text) override
     {
         set_text_of(c.widget, from(text));
     }
     void show_dimmed(bool dimmed) override { c.widget->setEnabled(!dimmed); }
-    void show_visible(bool visible) override { c.widget->setVisible(visible); }
-    void show_tooltip(const std::string &text) override { c.widget->setToolTip(from(text)); }
+    void show_visible(bool visible) override
+    {
+        const bool was_hidden = c.widget->isHidden();
+        c.widget->setVisible(visible);
+        qtb::visibility_shown(c.widget, was_hidden);
+    }
+    void show_tooltip(const std::string &text) override
+    {
+        c.widget->setToolTip(from(text));
+        qtb::describe_range(c.widget);
+    }
     void show_style(const rec::Record &) override { apply_style(c); }
     void stop_timer() override
     {

@@ -171,6 +171,7 @@ bool make_panel(Panel p)
     install_bars_of(p, w);
     // each control shows its record as it is bound
     const bool bound = bind_panel(p, w);
+    describe_panel(w);
     give_kept_focus(p);
     return bound;
 }
