@@ -1,6 +1,6 @@
 // What assistive tools are told about the panels beyond the toolkit's own
 // account: each panel a window or a dialog, a value display named by its
-// caption, a caption without its mnemonic mark. Choice boxes keep the
+// caption, a caption without its mnemonic mark, a page a document. Choice boxes keep the
 // toolkit's account: their choice is the name and the value, and the caption
 // whose buddy they are labels them.
 #include "platform/qt/qt_internal.h"
@@ -107,6 +107,8 @@ QAccessibleInterface *panel_interfaces(const QString &, QObject *object)
     if (!w)
         return nullptr;
     if (QAccessibleInterface *a = qtb::announcer_interface(object))
+        return a;
+    if (QAccessibleInterface *a = qtb::page_interface(object))
         return a;
     if (w->isWindow() && w->metaObject() == &QWidget::staticMetaObject)
         return new PanelWindow(w);

@@ -187,6 +187,8 @@ QString text_of_label(QWidget *w);
 void text_shown(QWidget *w, const QString &before);
 void visibility_shown(QWidget *w, bool was_hidden);
 void announce(QWidget *window, const QString &text);
+// A page control as a document with its headings and links (guide_document.cpp).
+QAccessibleInterface *page_interface(QObject *object);
 // Number inputs keep a half-typed edit through focus changes nobody chose
 // (focus.cpp); the program's own focus moves and quiet showing go there too.
 void install_focus_keeper();

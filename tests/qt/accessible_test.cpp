@@ -9,12 +9,16 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 class Accessible : public ::testing::Test {
@@ -148,5 +152,54 @@ TEST_F(Accessible, ValueDisplaysAreNamedByTheirCaption)
         ui::set_text(c, "KR4 Not Connected");
         EXPECT_EQ(name_of(of(c)), "Status: KR4 Not Connected") << c.name;
     }
+}
+} // namespace
+
+namespace {
+// The guide window's page reads as a document: its text by line and word,
+// its headings and links one by one, and a link followed by a press.
+TEST_F(Accessible, TheGuidePageIsADocumentOfHeadingsAndLinks)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.html"));
+    const QString second = dir.filePath(QStringLiteral("second.html"));
+    for (const auto &[path, html] :
+         {std::pair{first, QByteArray("<h1>Gyrovan</h1><p>Start on the <a href=\"second.html\">"
+                                      "<b>main</b> panel</a>.</p><h2>Keyboard</h2><p>Esc "
+                                      "stops.</p>")},
+          std::pair{second, QByteArray("<h1>Main panel</h1><p>Connect.</p>")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(html);
+    }
+    ui::set_text(ctl::guide_page, first.toStdString());
+    QAccessibleInterface *page = of(ctl::guide_page);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->role(), QAccessible::Document);
+    EXPECT_EQ(name_of(page), "User guide");
+    EXPECT_TRUE(page->state().readOnly);
+    ASSERT_NE(page->textInterface(), nullptr);
+    const QString text = page->textInterface()->text(0, page->textInterface()->characterCount());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Gyrovan\nStart on the main panel.")))
+        << text.toStdString();
+
+    std::vector<std::pair<QAccessible::Role, std::string>> parts;
+    for (int i = 0; i < page->childCount(); ++i) {
+        EXPECT_EQ(page->child(i)->parent(), page);
+        EXPECT_EQ(page->indexOfChild(page->child(i)), i);
+        parts.emplace_back(page->child(i)->role(), name_of(page->child(i)));
+    }
+    const std::vector<std::pair<QAccessible::Role, std::string>> expected{
+        {QAccessible::Heading, "Gyrovan"},
+        {QAccessible::Link, "main panel"},
+        {QAccessible::Heading, "Keyboard"}};
+    EXPECT_EQ(parts, expected);
+
+    QAccessibleInterface *link = page->child(1);
+    ASSERT_NE(link->actionInterface(), nullptr);
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(ui::get_text(ctl::guide_page), second.toStdString());
+    ASSERT_EQ(page->childCount(), 1);
+    EXPECT_EQ(name_of(page->child(0)), "Main panel");
 }
 } // namespace
