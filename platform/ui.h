@@ -110,6 +110,9 @@ void display_panel_inactive(Panel p);
 void paint_now(Panel p);
 void hide_panel(Panel p);
 bool panel_visible(Panel p);
+// A short note after the panel's title ("Gyrovan 2.0 — settings saved to
+// …"); empty: the title alone.
+void set_title_note(Panel p, std::string_view note);
 Panel active_panel(); // no_panel when none of ours is active
 
 // Menu bars and items.

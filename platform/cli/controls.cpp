@@ -149,6 +149,7 @@ void announce(Panel, std::string_view) {}
 
 void display_panel(Panel p) { shown.insert(p); }
 void display_panel_inactive(Panel p) { shown.insert(p); }
+void set_title_note(Panel, std::string_view) {}
 void paint_now(Panel) {}
 void hide_panel(Panel p) { shown.erase(p); }
 bool panel_visible(Panel p) { return shown.count(p) > 0; }

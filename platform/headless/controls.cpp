@@ -30,6 +30,7 @@ std::set<Bar> dimmed_bars;
 std::map<headless::detail::ItemKey, rec::ItemRecord> items;
 std::map<Key, std::tuple<int, int, int, int>> pointer_areas;
 std::vector<headless::Announcement> announced;
+std::map<Panel, std::string> title_notes;
 
 Panel active = no_panel;
 Panel focus_panel = no_panel;
@@ -82,6 +83,7 @@ void reset_controls()
     items.clear();
     pointer_areas.clear();
     announced.clear();
+    title_notes.clear();
     active = no_panel;
     focus_panel = no_panel;
     focus_name.clear();
@@ -110,6 +112,11 @@ bool item_checked(const Item &i) { return ui::checked(i); }
 void set_item_checked(const Item &i, bool checked) { ui::set_checked(i, checked); }
 std::string item_tooltip(const Item &i) { return item(i).tooltip.value_or(std::string()); }
 const std::vector<Announcement> &announcements() { return announced; }
+std::string title_note(Panel p)
+{
+    const auto found = title_notes.find(p);
+    return found == title_notes.end() ? std::string() : found->second;
+}
 Panel active_panel_value() { return active; }
 void set_active_panel(Panel p) { active = p; }
 
@@ -193,6 +200,7 @@ void display_panel_inactive(Panel p)
 }
 void paint_now(Panel) {}
 void hide_panel(Panel p) { shown.erase(p); }
+void set_title_note(Panel p, std::string_view note) { title_notes[p] = std::string(note); }
 bool panel_visible(Panel p) { return headless::panel_visible(p); }
 Panel active_panel() { return active; }
 

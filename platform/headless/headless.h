@@ -76,6 +76,8 @@ struct Announcement {
     bool operator==(const Announcement &) const = default;
 };
 const std::vector<Announcement> &announcements();
+// The note ui::set_title_note put after a panel's title ("" for none).
+std::string title_note(Panel p);
 // Readable test failures.
 inline void PrintTo(const Announcement &a, std::ostream *os)
 {

@@ -92,6 +92,20 @@ TEST_F(Heard, ADimmedConnectIsDescribedByTheHintBesideIt)
               QStringLiteral("Choose the motor type first"));
 }
 
+// A note after a panel's title (where a save went) is part of the window's
+// name, as a sighted user reads it in the title bar.
+TEST_F(Heard, ATitleNoteFollowsThePanelsTitle)
+{
+    QWidget *main = qt_app::panel_widget(Panel::main);
+    const QString title = main->windowTitle();
+    ui::set_title_note(Panel::main, "settings saved to /tmp/a.ini");
+    EXPECT_EQ(main->windowTitle(), title + QStringLiteral(" — settings saved to /tmp/a.ini"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(main)->text(QAccessible::Name),
+              main->windowTitle());
+    ui::set_title_note(Panel::main, "");
+    EXPECT_EQ(main->windowTitle(), title);
+}
+
 // What the announcements said, and how a screen reader gets them: a
 // notification in the window that says the words.
 class Announced : public Heard {
