@@ -10,6 +10,11 @@ int connect(Event event);
 // The switch that has the handshake ignore what the board answers.
 int ignore_KR4(Event event);
 void connect2();
+// What the last connection attempt came to: the set-up ran; the board gave
+// no answer or no revision reply; another revision was neither accepted nor
+// replaced (the user gave up).
+enum class ConnectResult { none = -1, set_up = 0, no_answer = 1, revision_declined = 2 };
+ConnectResult last_connect_result();
 // Re-applies the loaded motor type and operating mode to the panels.
 void load_remaining_ini_file();
 
@@ -18,20 +23,23 @@ void disconnect_menu(Panel panel);
 void disconnect_2();
 
 // What runs on the board: a speed control run, a table run, DC channel A,
-// DC channel B (bits, as what_runs() gives them).
+// DC channel B, and the move a table stopped in its middle left going on the
+// board until its bell (bits, as what_runs() gives them).
 enum : unsigned {
     runs_nothing = 0,
     runs_speed = 1,
     runs_table = 2,
     runs_dc_a = 4,
     runs_dc_b = 8,
-    runs_stepper = runs_speed | runs_table,
+    runs_stopping_move = 16,
+    runs_stepper = runs_speed | runs_table | runs_stopping_move,
     runs_dc = runs_dc_a | runs_dc_b,
     runs_everything = runs_stepper | runs_dc,
 };
 unsigned what_runs();
 // Stops what runs of `which`, each as its own Stop button does: "stop" for a
-// speed control run, the table's stop routine (no line), "offa", "offb".
+// speed control run, "offa", "offb"; a table, or the move it left going, is
+// ended as Disable ends it ("off"), since its own stop leaves the motor turning.
 void stop_what_runs(unsigned which = runs_everything);
 // The exit's and Disconnect's lines: "offa"/"offb" for the channels that
 // run, then "off".
@@ -41,6 +49,11 @@ void switch_board_off();
 // sent, and the run controls are dimmed. link_made() ends that.
 void link_lost();
 void link_made();
+// The adapter went away: whatever ran may still run, so the panels say the
+// motors' state is unknown instead of STOP, and the next connection first
+// stops what ran (before its reset) on the board that comes back.
+void link_lost_unseen();
+void stop_what_ran_unseen();
 void run_state_bind();
 
 // motor type

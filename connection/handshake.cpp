@@ -8,6 +8,8 @@
 #include "stepper/stepper.h"
 
 namespace {
+ConnectResult connect_result = ConnectResult::none;
+
 // Another revision: the user may go on with it, have it replaced, or give up.
 // Returns false when the user gives up.
 bool accept_other_revision()
@@ -85,8 +87,11 @@ void connect2()
     // The handshake sets the board up for the stepper whatever was chosen;
     // someone who chose the DC motors is told where their panel is.
     const bool dc_chosen = motor == 2;
+    connect_result = ConnectResult::no_answer;
     com_port = ui::get_int(ctl::com_settings);
     open_port(0.5);
+    // A board back after its adapter was pulled may still run what ran then.
+    stop_what_ran_unseen();
     reset_then_ask_revision();
 
     // With answers ignored there is nothing to check: straight to the set-up.
@@ -107,13 +112,18 @@ void connect2()
             reset_and_revision();
             clk::pause(0.5);
         }
-        if (!expected_revision_found() && !accept_other_revision())
+        if (!expected_revision_found() && !accept_other_revision()) {
+            connect_result = ConnectResult::revision_declined;
             return;
+        }
     }
+    connect_result = ConnectResult::set_up;
     set_up();
     if (dc_chosen && motor == 0)
         show_connected_for_stepper();
 }
+
+ConnectResult last_connect_result() { return connect_result; }
 
 void load_remaining_ini_file()
 {

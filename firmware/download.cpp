@@ -56,6 +56,9 @@ constexpr std::array<Outcome, 4> outcomes{{
 }};
 
 bool transfer_running = false;
+DownloadResult last_result = DownloadResult::none;
+int records_acknowledged = 0;
+bool waits_in_loader = false;
 void (*before_download)() = nullptr;
 
 // The full path of a file beside the program, in a fixed buffer; a path too
@@ -138,6 +141,7 @@ int send_image(std::string_view image)
     int progress = 0;
     int byte = 0; // anything but CR before the first byte
     std::int32_t lines_ended = 0;
+    records_acknowledged = 0;
     firmware_log_array.clear();
     // At most the image plus the CR of an unended last line and the lone CR.
     while (i <= firmware_FileSize + 1) {
@@ -178,6 +182,7 @@ int send_image(std::string_view image)
             connected_display();
             com_error = 0;
             ++lines_ended;
+            ++records_acknowledged;
         }
 
         if (j == s) {
@@ -215,6 +220,7 @@ std::string write_log()
 
 void finish(int result, const std::string &why = {})
 {
+    last_result = static_cast<DownloadResult>(result);
     // A log that did not land is said under the outcome, never left unsaid.
     const std::string log_failure = write_log();
     std::string detail = why;
@@ -230,6 +236,12 @@ void finish(int result, const std::string &why = {})
 } // namespace
 
 bool firmware_transfer_running() { return transfer_running; }
+
+DownloadResult last_download_result() { return last_result; }
+
+int acknowledged_records() { return records_acknowledged; }
+
+bool board_waits_in_loader() { return waits_in_loader; }
 
 std::optional<std::string> firmware_read_image(const std::string &file, std::string *why,
                                                std::size_t *file_size)
@@ -267,6 +279,7 @@ void fw_upgrade_2()
     // Hiding a running motor's panel would hide its Stop.
     if (before_download)
         before_download();
+    records_acknowledged = 0;
     ui::hide_panel(Panel::stepper);
     ui::hide_panel(Panel::dc);
     // Whatever the board ends up running, it must be set up again before it moves.
@@ -317,6 +330,8 @@ void fw_upgrade_2()
     dispatch::end_poll();
     transfer_running = false;
     kept_image.clear();
+    // "ud" went out: only a completed image takes the board out of its loader.
+    waits_in_loader = result != completed;
     finish(result);
 }
 

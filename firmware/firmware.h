@@ -33,6 +33,20 @@ void set_before_download_hook(void (*fn)());
 // "reset" (the command line); the window sends "ud" whatever "reset" got.
 extern bool download_needs_reset_answer;
 
+// The outcome of the last download (the values DownLoad_proc returns).
+enum class DownloadResult {
+    none = -1,
+    completed = 0,
+    aborted = 1,
+    not_acknowledged = 2,
+    image_missing = 3
+};
+DownloadResult last_download_result();
+// Records of the last transfer that the board acknowledged.
+int acknowledged_records();
+// True after a download that did not complete, until one completes: the board waits in its loader.
+bool board_waits_in_loader();
+
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);
 void fw_upgrade_2();

@@ -190,6 +190,14 @@ settings_flow::Outcome settings_flow::load_path()
     return outcome;
 }
 
+settings_flow::Outcome settings_flow::load_named(const std::string &file)
+{
+    if (!set_path(file))
+        return {Outcome::refused, {0, "its path is too long"}, 0};
+    dd = 1;
+    return load_path();
+}
+
 void load_file()
 {
     const bool asked = dd == 0;

@@ -1,6 +1,7 @@
 // Esc, the global stop key: it presses whichever stop button a running motor
 // offers, exactly as a click would, and does nothing otherwise. F1 on a panel
 // with a Help button presses that button.
+#include "connection/connection.h"
 #include "dc/dc.h"
 #include "help/help.h"
 #include "shell/shell.h"
@@ -22,13 +23,15 @@ int escape_key(Event event)
     if (event != Event::key_press)
         return 0;
     bool acted = false;
-    // The run state text says whether the stepper turns; the mode says which
-    // of the two stop buttons belongs to the run.
-    if (ui::get_text(ctl::run_state) == "RUN")
-        acted = mode == 0 ? press(ctl::stop, stop) : press(ctl::stop_index, stop_index);
-    if (dc_running1 != 0)
+    const unsigned running = what_runs();
+    if (running & runs_speed)
+        acted = press(ctl::stop, stop);
+    // Stop index pressed again while its stopped move goes on ends that move.
+    if (running & (runs_table | runs_stopping_move))
+        acted = press(ctl::stop_index, stop_index) || acted;
+    if (running & runs_dc_a)
         acted = press(ctl::stop_dc1, stop_dc1) || acted;
-    if (dc_running2 != 0)
+    if (running & runs_dc_b)
         acted = press(ctl::stop_dc2, stop_dc2) || acted;
     return acted ? 1 : 0;
 }

@@ -71,7 +71,7 @@ void unplugged()
     // A tick now would only raise the link failure panel again; the next
     // connection starts the timer.
     ui::set_timer_enabled(ctl::timer, false);
-    link_lost();
+    link_lost_unseen();
     offer_reconnect(false);
 }
 

@@ -49,8 +49,9 @@ void show_indexing_items(bool shown)
 // the board not linked nothing can start.
 void dim_run_controls(bool running)
 {
+    running = running || stopped_move_pending();
     ui::set_dimmed(ctl::run, running || !board_linked());
-    ui::set_dimmed(ctl::run_index, running || stopped_move_pending() || !board_linked());
+    ui::set_dimmed(ctl::run_index, running || !board_linked());
     ui::set_dimmed(ctl::speed_side_button, running);
     ui::set_dimmed(ctl::indexing_side_button, running);
     ui::set_dimmed(ctl::stop, !running);
@@ -158,9 +159,11 @@ void stop_current_mode()
 
 void show_stopped()
 {
-    if (mode != 0) {
+    // A table's move left under way counts here whatever the mode shows.
+    if (mode != 0 || stopped_move_pending()) {
         show_index_stopped();
-        return;
+        if (mode != 0)
+            return;
     }
     show_speed_stopped();
     ui::set_focus(ctl::run);
@@ -208,13 +211,21 @@ int exit_running(Event event)
 
 bool speed_run_going() { return speed_running; }
 
+void choose_mode_for_connection(std::int32_t m) { mode = m == 1 ? 1 : 0; }
+
 void show_run_buttons()
 {
-    const bool running = speed_running || table_run_going();
-    ui::set_dimmed(ctl::run, running || !board_linked());
-    ui::set_dimmed(ctl::run_index, running || stopped_move_pending() || !board_linked());
-    // Home moves the motor as well; Disable, which only switches it off, stays.
-    ui::set_dimmed(ctl::home, !board_linked());
+    const bool table = table_run_going() || stopped_move_pending();
+    const bool running = speed_running || table;
+    const bool linked = board_linked();
+    ui::set_dimmed(ctl::run, running || !linked);
+    ui::set_dimmed(ctl::run_index, running || !linked);
+    // Home moves the motor as well, and Disable's "off" would reach nobody:
+    // both wait for a linked board. A Stop is live only for its own run.
+    ui::set_dimmed(ctl::home, !linked);
+    ui::set_dimmed(ctl::disable, !linked);
+    ui::set_dimmed(ctl::stop, !speed_running);
+    ui::set_dimmed(ctl::stop_index, !table);
 }
 
 void send_all_data()

@@ -1,15 +1,10 @@
 // The twelve-row move table of indexing mode, stepped by the board's bell byte.
 #include "link/link.h"
-#include "platform/clock.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
 #include "shared/shared.h"
 #include "stepper/stepper.h"
-#include "stepper/timeline.h"
 #include "ui/roles.h"
-
-#include <algorithm>
-#include <cmath>
 
 std::int32_t steps[100];
 std::int32_t wait[100];
@@ -29,27 +24,20 @@ bool run_active = false;
 bool row_empty(std::int32_t row) { return steps[row] == 0 && wait[row] == 0; }
 
 // Stopping a table does not stop the board: the move under way goes on and
-// ends with its bell. A new run started meanwhile would take that bell for the
-// end of its own first move and send the next row early, so Run index waits
-// for that bell, or, should it never come, for the time the move is worked out
-// to take plus a margin for the board's own timing.
-constexpr double move_end_margin = 1.0;
-constexpr double move_end_margin_share = 0.1;
-constexpr const char *stopped_move_text = "Run index waits for the stopped move to end";
+// ends with its bell. Until then the motor turns, so the table stays a run
+// ("STOPPING", its row still marked, the start controls locked, Stop index and
+// Disable live to end the move at once). Only the board says when it is over:
+// its bell, or a line that ends every move ("off", "reset", "home"), or the
+// link's end.
+constexpr const char *stopping_text = "STOPPING";
+constexpr const char *stopping_note =
+    "The motor finishes its move: Run waits for its end, Disable ends it now";
 
 bool move_under_way = false; // a move line went out and its bell has not come
-double move_due = 0.0;       // by then that move should have ended
 bool stopped_move_awaited = false;
+std::int32_t stopped_row = 0; // the row of that move
 
-double move_seconds(std::int32_t steps_of_row)
-{
-    const double waiting =
-        static_cast<double>(std::max<std::int32_t>(old_wait, 0)) * timeline::seconds_per_wait_unit;
-    const double moving = timeline::move_times(steps_of_row, speed, accel_time, decel_time).total();
-    // A ramp of rate 0 has no finite time; the bell, or the margin, decides.
-    const double total = waiting + (std::isfinite(moving) ? moving : 0.0);
-    return total + move_end_margin + move_end_margin_share * total;
-}
+void show_table_controls_stopped();
 
 void stop_awaiting_stopped_move()
 {
@@ -57,10 +45,9 @@ void stop_awaiting_stopped_move()
         return;
     stopped_move_awaited = false;
     serial::unwatch_bell(com_port);
-    ui::set_timer_enabled(ctl::move_end_timer, false);
     ui::set_text(ctl::stopped_move_note, "");
-    // A speed control run started meanwhile keeps it dimmed, as does a lost link.
-    ui::set_dimmed(ctl::run_index, ui::get_text(ctl::run_state) == "RUN" || !board_linked());
+    show_table_controls_stopped();
+    ui::set_focus(ctl::run_index);
 }
 
 void stopped_move_bell() { stop_awaiting_stopped_move(); }
@@ -68,10 +55,10 @@ void stopped_move_bell() { stop_awaiting_stopped_move(); }
 void await_stopped_move()
 {
     stopped_move_awaited = true;
-    ui::set_dimmed(ctl::run_index, true);
-    ui::set_text(ctl::stopped_move_note, stopped_move_text);
+    ui::set_text(ctl::run_state, stopping_text);
+    ui::set_text(ctl::stopped_move_note, stopping_note);
+    show_row_in_progress(stopped_row);
     serial::watch_bell(com_port, stopped_move_bell);
-    ui::set_timer_enabled(ctl::move_end_timer, true);
 }
 
 // The table and the start controls are locked while a table runs.
@@ -85,7 +72,7 @@ void dim_table_controls(bool running)
     for (const auto &c : ctl::wait_inputs)
         ui::set_dimmed(c, running);
     ui::set_dimmed(ctl::index_loop, running);
-    ui::set_dimmed(ctl::run_index, running || stopped_move_awaited || !board_linked());
+    ui::set_dimmed(ctl::run_index, running || !board_linked());
     ui::set_dimmed(ctl::speed_side_button, running);
     ui::set_dimmed(ctl::indexing_side_button, running);
     ui::set_dimmed(ctl::stop, !running);
@@ -131,59 +118,77 @@ int run_index(Event event)
 
 int stop_index(Event event)
 {
-    if (event == Event::commit)
-        stop_index_2();
+    if (event != Event::commit)
+        return 0;
+    // Pressed again while the stopped move goes on (Esc, Alt+X): the user
+    // wants the motor stopped now, which only Disable's "off" does.
+    if (stopped_move_awaited)
+        return disable(event);
+    stop_index_2();
     return 0;
 }
 
 namespace {
-// Only the table's own stop leaves a move under way on the board; the other
-// ways a table ends either end the move too or lose the board.
-void show_table_stopped(bool move_goes_on)
+void show_table_controls_stopped()
 {
-    const bool stopped_mid_move = move_goes_on && run_active && move_under_way;
-    move_under_way = false;
     dim_menu_bars(false);
-    stop_watch();
-    if (stopped_mid_move)
-        await_stopped_move();
     dim_motor_type_buttons(false);
     dim_table_controls(false);
     dim_last_wait();
     ui::set_text(ctl::run_state, "STOP");
     show_row_in_progress(0);
 }
-} // namespace
 
-namespace {
-// Run index takes the focus, or, while it waits for a stopped move, the first
-// row of the table: a dimmed button cannot hold it, and the toolkit would pass
-// it on to the next button (Home), where a second Space would send "home".
-void focus_after_stop()
+// What watches the stopped move goes, with nothing shown: the link's end.
+void forget_stopped_move()
 {
-    ui::set_focus(stopped_move_awaited ? ctl::step_inputs[0] : ctl::run_index);
+    if (!stopped_move_awaited)
+        return;
+    stopped_move_awaited = false;
+    serial::unwatch_bell(com_port);
+    ui::set_text(ctl::stopped_move_note, "");
 }
 } // namespace
 
 void stop_index_2()
 {
-    show_table_stopped(true);
+    // Only the table's own stop leaves a move under way on the board; the
+    // other ways a table ends either end the move too or lose the board.
+    const bool stopped_mid_move = run_active && move_under_way;
+    stop_watch();
+    move_under_way = false;
+    // Called again while that move goes on (Close panel, Disable before its
+    // "off" is answered): the panel keeps showing it.
+    if (stopped_mid_move)
+        await_stopped_move();
+    else if (!stopped_move_awaited)
+        show_table_controls_stopped();
     reinitialise_if_needed();
-    focus_after_stop();
+    // While the move goes on Stop index keeps the focus: it is live.
+    if (!stopped_move_awaited)
+        ui::set_focus(ctl::run_index);
 }
 
 void show_index_stopped()
 {
-    show_table_stopped(false);
-    focus_after_stop();
+    stop_watch();
+    move_under_way = false;
+    forget_stopped_move();
+    show_table_controls_stopped();
+    ui::set_focus(ctl::run_index);
 }
 
 void bell_received() { bell_received_2(); }
 
 void bell_received_2()
 {
-    if (!run_active)
+    if (!run_active) {
+        // Arrived while the table still watched, handled only after its stop
+        // (held behind the callback that stopped it): the stopped move's end.
+        if (stopped_move_awaited)
+            stop_awaiting_stopped_move();
         return;
+    }
     move_under_way = false;
     ui::set_int(ctl::move_done_led, 1);
     if (step_number >= past_last_row) {
@@ -216,7 +221,7 @@ void bell_received_2()
     }
     tx_cmd_arg("m ", steps[step_number]);
     move_under_way = true;
-    move_due = clk::now() + move_seconds(steps[step_number]);
+    stopped_row = step_number;
     show_row_in_progress(step_number);
     ++step_number;
 }
@@ -236,22 +241,20 @@ void index_loop_2()
 
 bool stopped_move_pending() { return stopped_move_awaited; }
 
-void moves_ended_on_board() { stop_awaiting_stopped_move(); }
+void moves_ended_on_board()
+{
+    // A running table's move ended too: a Stop index after this has no move
+    // to wait for.
+    move_under_way = false;
+    stop_awaiting_stopped_move();
+}
 
 bool table_run_going() { return run_active; }
-
-int move_end_timer(Event event)
-{
-    if (event == Event::timer_tick && stopped_move_awaited && clk::now() >= move_due)
-        stop_awaiting_stopped_move();
-    return 0;
-}
 
 void sequencer_bind()
 {
     run_active = false;
     move_under_way = false;
     stopped_move_awaited = false;
-    ui::bind(ctl::move_end_timer, move_end_timer);
     set_moves_ended_hook(moves_ended_on_board);
 }

@@ -61,6 +61,10 @@ void refresh_graph();
 
 // operating modes and run control
 extern std::int32_t mode; // 0 speed control, 1 indexing
+// The operating mode the next connection's set-up shows and sends, chosen
+// with no line to the board and no panel change (the command line's run
+// commands pick theirs after the settings load).
+void choose_mode_for_connection(std::int32_t m);
 void reinitialise_if_needed();
 void indexing_m();
 void speed_m();
@@ -80,8 +84,8 @@ void show_stopped();
 // Whether a speed control run or a table run goes on.
 bool speed_run_going();
 bool table_run_going();
-// Run and Run index dimmed or not as the run, a stopped move and the link
-// decide (after the link came or went).
+// Run, Run index, the Stops, Home and Disable dimmed or not as the run, a
+// stopped move and the link decide (after the link came or went).
 void show_run_buttons();
 
 // indexed move sequencer
@@ -94,7 +98,9 @@ extern std::int32_t old_wait;
 int run_index(Event event);
 int stop_index(Event event);
 void stop_index_2();
-void show_index_stopped(); // stop_index_2's panel part alone
+// The table's panel stopped with nothing sent, a stopped move forgotten (the
+// board can no longer be reached).
+void show_index_stopped();
 void bell_received();
 void bell_received_2();
 int index_loop(Event event);
@@ -103,13 +109,12 @@ void index_loop_2();
 // the row whose move the board is making (0: none)
 void refresh_timeline();
 void show_row_in_progress(int row);
-// After Stop index in the middle of a move, Run index waits until that move's
-// bell comes or it is due to have ended; true while it waits.
+// After Stop index in the middle of a move the board goes on with that move:
+// true until its bell comes or the board ends it ("STOPPING" meanwhile).
 bool stopped_move_pending();
 // The board ended every move (a reset, "off", "home"): no bell is to come, so
 // the wait ends at once.
 void moves_ended_on_board();
-int move_end_timer(Event event);
 // The sequencer's callbacks, with no run and no stopped move.
 void sequencer_bind();
 

@@ -101,10 +101,9 @@ inline constexpr Ctrl ignore_KR4{Panel::stepper, "ignore_KR4", Kind::check};
 inline constexpr Ctrl accel_graph{Panel::stepper, "accel_graph", Kind::graph};
 inline constexpr Ctrl decel_graph{Panel::stepper, "decel_graph", Kind::graph};
 inline constexpr Ctrl timer{Panel::stepper, "timer", Kind::timer};
-// After a stop in the middle of a move: says why Run index stays dimmed, and
-// ticks until that move is due to have ended.
+// Why the run controls wait: a move that goes on after a stop in the middle
+// of it, or a motor whose state is not known (the adapter was unplugged).
 inline constexpr Ctrl stopped_move_note{Panel::stepper, "stopped_move_note", Kind::text};
-inline constexpr Ctrl move_end_timer{Panel::stepper, "move_end_timer", Kind::timer};
 inline constexpr Ctrl help_speed_and_index{Panel::stepper, "help_speed_and_index", Kind::button};
 
 inline constexpr std::array<Ctrl, 12> step_inputs{{
@@ -203,6 +202,8 @@ inline constexpr Ctrl stop_dc2{Panel::dc, "stop_dc2", Kind::button};
 inline constexpr Ctrl exit_dc_driving{Panel::dc, "exit_dc_driving", Kind::button};
 inline constexpr Ctrl dc_status{Panel::dc, "status_text", Kind::text};
 inline constexpr Ctrl dc_echo{Panel::dc, "command_echo", Kind::text};
+// Says so while the channels' state is not known (the adapter was unplugged).
+inline constexpr Ctrl dc_state_note{Panel::dc, "dc_state_note", Kind::text};
 inline constexpr Ctrl help_dc_running{Panel::dc, "help_dc_running", Kind::button};
 // DC current limit buttons, [channel][level]: levels low, medium, high
 inline constexpr std::array<std::array<Ctrl, 3>, 2> dc_current_buttons{{
@@ -310,13 +311,12 @@ inline constexpr auto all_controls = roles_detail::join(
                decel_graph,
                timer,
                stopped_move_note,
-               move_end_timer,
                help_speed_and_index,
                index_timeline},
     step_inputs, row_numbers, wait_inputs, speed_mode_only, indexing_mode_only, debug_displays,
     torque_buttons[0], torque_buttons[1], torque_buttons[2], torque_buttons[3],
     std::array{dir_dc1, dir_dc2, voltage1, voltage2, run_dc1, stop_dc1, run_dc2, stop_dc2,
-               exit_dc_driving, dc_status, dc_echo, help_dc_running},
+               exit_dc_driving, dc_status, dc_echo, dc_state_note, help_dc_running},
     dc_current_buttons[0], dc_current_buttons[1], reconnect_buttons,
     std::array{about_version, web, about_exit, close_com_failed, failure_text, failure_reason,
                send_direct_command, close_direct_command, console_answers, document_selector,

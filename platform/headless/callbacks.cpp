@@ -157,6 +157,14 @@ bool escape()
 
 bool is_bound_escape() { return escape_cb != nullptr; }
 
+void detail::stop_key_after_popup()
+{
+    if (!escape_cb)
+        return;
+    ControlCallback cb = escape_cb;
+    dispatch::run_or_hold([cb] { cb(Event::key_press); });
+}
+
 bool closes_on_escape(Panel p) { return escape_closing.count(p) > 0; }
 
 bool main_event(Event event)
@@ -194,6 +202,7 @@ namespace ui {
 bool init(const Forms &forms)
 {
     program_forms = forms;
+    headless::detail::read_form_starts(forms);
     initialised = !init_fails;
     return initialised;
 }

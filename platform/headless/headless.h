@@ -33,6 +33,10 @@ using ControlState = rec::Memory;
 // acting on it sees it). Tests may write it to stand for the user having
 // typed a value.
 ControlState &control(const Ctrl &c);
+// The folder of the forms ("<form>.ui"): from the next ui::init on, every
+// control starts as its form makes it in the window (range, items, value),
+// not from an empty start.
+void use_forms_from(const std::string &folder);
 // Whether a panel was made: shown, the main panel loaded, a timer of it
 // started or a control of it reached through control().
 bool panel_made(Panel p);
@@ -157,6 +161,9 @@ const std::vector<Popup> &popups();
 void clear_popups();
 // Answers for confirm popups, taken in order; an unscripted confirm answers Yes.
 void answer_confirm(bool yes);
+// The next confirm is answered by Esc: No, and the stop key (ui::bind_escape)
+// runs once the callback that asked has ended, as in the window.
+void answer_confirm_by_escape();
 // Answers for file choosers, taken in order; an unscripted chooser is cancelled.
 void answer_file(std::optional<std::string> path);
 

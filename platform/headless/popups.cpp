@@ -20,7 +20,9 @@ void record(headless::Popup::Kind kind, std::string_view title, std::string_view
     p.detail = detail;
     shown.push_back(std::move(p));
 }
-std::deque<bool> confirm_answers;
+// Yes, No, or Esc (No, then the stop key once the running callback ended).
+enum class Answer { yes, no, escape };
+std::deque<Answer> confirm_answers;
 std::deque<std::optional<std::string>> file_answers;
 } // namespace
 
@@ -36,7 +38,8 @@ void reset_popups()
 namespace headless {
 const std::vector<Popup> &popups() { return shown; }
 void clear_popups() { shown.clear(); }
-void answer_confirm(bool yes) { confirm_answers.push_back(yes); }
+void answer_confirm(bool yes) { confirm_answers.push_back(yes ? Answer::yes : Answer::no); }
+void answer_confirm_by_escape() { confirm_answers.push_back(Answer::escape); }
 void answer_file(std::optional<std::string> path) { file_answers.push_back(std::move(path)); }
 } // namespace headless
 
@@ -55,9 +58,12 @@ bool confirm(std::string_view title, std::string_view text, Default preferred,
         return false;
     if (confirm_answers.empty())
         return true;
-    bool yes = confirm_answers.front();
+    const Answer answer = confirm_answers.front();
     confirm_answers.pop_front();
-    return yes;
+    // Esc is the stop key in a question too, as the window's popups take it.
+    if (answer == Answer::escape)
+        headless::detail::stop_key_after_popup();
+    return answer == Answer::yes;
 }
 
 std::optional<std::string> choose_file(const FileChoice &choice)

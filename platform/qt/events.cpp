@@ -446,6 +446,15 @@ void ui::bind_escape(ControlCallback cb)
     qtb::install_event_filter();
 }
 
+void qtb::stop_key_after_popup()
+{
+    if (!escape_callback)
+        return;
+    ControlCallback cb = escape_callback;
+    // A popup is answered inside a callback: the stop runs right after it.
+    dispatch::run_or_hold([cb] { cb(Event::key_press); });
+}
+
 void ui::install_exit_callback(void (*fn)()) { exit_callback = fn; }
 
 void ui::request_exit() { dispatch::request_exit(exit_callback); }

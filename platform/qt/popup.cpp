@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -68,6 +70,37 @@ QStringList name_filters(const popup::FileChoice &choice)
     return filters;
 }
 
+// Notes an Esc that reaches the popup while it runs: Esc answers it as its
+// Cancel or No would, and, as on every window, is the stop key as well.
+class EscapeWatch : public QObject {
+  public:
+    explicit EscapeWatch(QWidget *popup) : popup_(popup) { qApp->installEventFilter(this); }
+    ~EscapeWatch() override
+    {
+        qApp->removeEventFilter(this);
+        if (seen_)
+            qtb::stop_key_after_popup();
+    }
+    EscapeWatch(const EscapeWatch &) = delete;
+    EscapeWatch &operator=(const EscapeWatch &) = delete;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && !seen_) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            auto *widget = qobject_cast<QWidget *>(watched);
+            seen_ = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && widget &&
+                    widget->window() == popup_;
+        }
+        return false;
+    }
+
+  private:
+    QWidget *popup_;
+    bool seen_ = false;
+};
+
 // Once the program is told to end nobody may be there to answer: what a
 // popup would say goes to stderr, on one line, and it is answered at once.
 void say_instead(std::string_view title, std::string_view text, std::string_view detail = {})
@@ -105,7 +138,10 @@ void message(std::string_view title, std::string_view text, std::string_view det
     box.setEscapeButton(QMessageBox::Ok);
     if (!detail.empty())
         box.setInformativeText(from(detail));
-    box.exec();
+    {
+        EscapeWatch escape(&box);
+        box.exec();
+    }
     // Closed by the signal rather than read: the text is not lost.
     if (qtb::ending())
         say_instead(title, text, detail);
@@ -124,7 +160,11 @@ bool confirm(std::string_view title, std::string_view text, Default preferred,
     box.setEscapeButton(QMessageBox::No);
     if (!detail.empty())
         box.setInformativeText(from(detail));
-    const bool yes = box.exec() == QMessageBox::Yes;
+    bool yes = false;
+    {
+        EscapeWatch escape(&box);
+        yes = box.exec() == QMessageBox::Yes;
+    }
     if (qtb::ending()) {
         say_instead(title, std::string(text) + " - No");
         return false;
@@ -150,7 +190,12 @@ std::optional<std::string> choose_file(const FileChoice &choice)
         if (!suffix.contains(QLatin1Char('*')))
             dialog.setDefaultSuffix(suffix);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || qtb::ending())
+    int result = QDialog::Rejected;
+    {
+        EscapeWatch escape(&dialog);
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty() || qtb::ending())
         return std::nullopt;
     return dialog.selectedFiles().constFirst().toStdString();
 }

@@ -205,6 +205,8 @@ void give_exit_its_time();
 bool ending();
 // Closes the modal popups that are open, each as its Cancel, No or OK would.
 void close_popups();
+// Esc answered a popup: it is the program's stop key there too.
+void stop_key_after_popup();
 void apply_cursor();
 
 // Runs the event loop without user input until `deadline` (clk::now() seconds)

@@ -2,7 +2,7 @@
 // flashed at once, the other commands, bad input and interruption.
 #include "tests/command_line/command_line.h"
 
-#include "platform/serial_open.h"
+#include "platform/common/serial_open.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,7 @@ TEST(CommandLine, ConfigureSendsTheFileAndEndsWithOff)
     for (char &c : name)
         if (c == '/')
             c = '_';
-    EXPECT_EQ(cl::lines_of(dir.path("logs/" + name + ".commands.log")), expected);
+    EXPECT_EQ(cl::logged_lines(dir.path("logs/" + name + ".commands.log")), expected);
     const auto r = cl::results(run.out).at(board.link());
     EXPECT_EQ(r.at("lines"), std::to_string(expected.size()));
     EXPECT_EQ(r.at("revision"), " 2P1 ");
@@ -270,7 +270,10 @@ TEST(CommandLine, BadInputGetsOneReasonAndItsStatusNeverAHang)
         {"missing image", {"--port", "BOARD", "flash", "none.s19"}, 8, "none.s19"},
         {"broken image", {"--port", "BOARD", "flash", "bad.s19"}, 8, "line 1"},
         {"a directory as port", {"--port", "DIR", "probe"}, 3, "DIR"},
-        {"a line too long", {"--port", "BOARD", "send", std::string(68, 'x')}, 8, "longer than 67"},
+        {"a line too long",
+         {"--port", "BOARD", "send", std::string(68, 'x')},
+         8,
+         "at most 67 characters"},
         {"same device twice", {"--port", "BOARD", "--port", "BOARD", "probe"}, 2, "same device"},
         {"logs of two ports under one name",
          {"--log-dir", "logs", "--port", "/a/b", "--port", "/a_b", "probe"},
@@ -354,9 +357,9 @@ TEST(CommandLine, PortsByTheWindowsNamesAndLogsPerPort)
     EXPECT_EQ(cl::results(run.out).count("com3"), 1u) << run.out;
     EXPECT_EQ(cl::read_file(board.image()), image);
     // the port's logs are named after it as given
-    EXPECT_EQ(cl::lines_of(dir.path("logs/com3.commands.log")),
+    EXPECT_EQ(cl::logged_lines(dir.path("logs/com3.commands.log")),
               (Lines{"reset", "ud", "reset", "rv"}));
-    EXPECT_EQ(cl::read_file(dir.path("logs/com3.firmware.log")), image);
+    EXPECT_EQ(cl::logged_text(dir.path("logs/com3.firmware.log")), image);
     // progress without a terminal: a line per 10 %
     EXPECT_NE(run.err.find("com3: 50 %"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("com3: 100 %"), std::string::npos) << run.err;

@@ -1,6 +1,7 @@
 // Popups, files, launching and start-up failures of the real backend.
 #include "backend.h"
 
+#include "platform/dispatch.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "platform/popup.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,51 @@ TEST(Popups, MessageAndQuestionShowTheirTextsAndAnswer)
                   preferred == popup::Default::yes);
         EXPECT_EQ(informative, QStringLiteral("Image: /x/stepper.s19"));
     }
+}
+
+// Esc in a popup is the stop key there too: the popup is answered as its No
+// or OK would, and the stop key runs once the callback that asked has ended,
+// so a motor running behind a question stops with the one Esc. A click on No
+// is no stop.
+int stop_keys = 0;
+int count_stop_key(Event event)
+{
+    if (event == Event::key_press)
+        ++stop_keys;
+    return 1;
+}
+
+TEST(Popups, EscAnswersAPopupAndThenPressesTheStopKey)
+{
+    ASSERT_TRUE(backend::load_all());
+    stop_keys = 0;
+    ui::bind_escape(count_stop_key);
+    const auto press_escape = [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); };
+
+    bool yes = true;
+    int during = -1;
+    when_popup_shows(press_escape);
+    dispatch::run([&] {
+        yes = popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
+                             popup::Default::no);
+        during = stop_keys;
+    });
+    EXPECT_FALSE(yes);
+    EXPECT_EQ(during, 0) << "the question is answered first";
+    EXPECT_EQ(stop_keys, 1);
+
+    when_popup_shows(press_escape);
+    dispatch::run([] { popup::message("Warning", "Working with an incorrect firmware revision"); });
+    EXPECT_EQ(stop_keys, 2);
+
+    when_popup_shows([](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::No)->click();
+    });
+    dispatch::run([] { popup::confirm("Warning", "Current Settings will be lost"); });
+    EXPECT_EQ(stop_keys, 2);
+    ui::bind_escape(nullptr);
 }
 
 TEST(Popups, FileChooserOffersTheTypesAndReturnsTheFullPath)

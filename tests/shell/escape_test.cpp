@@ -59,7 +59,7 @@ TEST_F(EscapeTest, StopsASpeedControlRunAsTheStopButtonDoes)
     EXPECT_TRUE(since().empty());
 }
 
-TEST_F(EscapeTest, StopsAnIndexingRunWithoutALine)
+TEST_F(EscapeTest, StopsAnIndexingRunWithoutALineAndASecondEscEndsItsMove)
 {
     ASSERT_TRUE(headless::fire(ctl::speed_side_button));
     headless::control(ctl::step_inputs[0]).value = 200;
@@ -69,16 +69,22 @@ TEST_F(EscapeTest, StopsAnIndexingRunWithoutALine)
     ASSERT_TRUE(stepper_running());
     mark();
 
+    // stopped in the middle of a move: the board goes on with it
     ASSERT_TRUE(headless::escape());
+    EXPECT_TRUE(since().empty());
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOPPING");
+    EXPECT_TRUE(ui::dimmed(ctl::run_index));
+
+    // the second Esc ends that move as Disable does
+    ASSERT_TRUE(headless::escape());
+    EXPECT_EQ(since(), Lines{"off"});
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
     EXPECT_TRUE(ui::dimmed(ctl::stop_index));
-    // stopped in the middle of a move: Run index waits for its bell
-    EXPECT_TRUE(ui::dimmed(ctl::run_index));
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
     // the table no longer runs: a late bell moves nothing
     headless::inject(headless::now() + 0.01, "\x07");
     headless::advance(0.5);
-    EXPECT_TRUE(since().empty());
-    EXPECT_FALSE(ui::dimmed(ctl::run_index));
+    EXPECT_EQ(since(), Lines{"off"});
 }
 
 TEST_F(EscapeTest, DoesNothingWhileNothingRuns)
@@ -110,11 +116,16 @@ TEST_F(EscapeTest, DoesNothingWhenTheStopButtonIsDimmed)
     EXPECT_TRUE(since().empty());
     EXPECT_TRUE(stepper_running());
 
-    // in indexing mode it is the stop-index button that counts
+    // a table's is the stop-index button, whichever other one is live
+    ASSERT_TRUE(headless::fire(ctl::stop));
+    ASSERT_TRUE(headless::fire(ctl::speed_side_button));
+    headless::control(ctl::step_inputs[0]).value = 200;
+    ASSERT_TRUE(headless::fire(ctl::run_index));
     ui::set_dimmed(ctl::stop, false);
-    mode = 1;
     ui::set_dimmed(ctl::stop_index, true);
+    mark();
     EXPECT_EQ(escape_key(Event::key_press), 0);
+    EXPECT_TRUE(since().empty());
     EXPECT_TRUE(stepper_running());
 }
 
@@ -170,5 +181,26 @@ TEST_F(EscapeTest, OtherEventsAndCallbacksInProgressPressNothing)
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(since().empty());
     EXPECT_TRUE(stepper_running());
+}
+} // namespace
+
+namespace {
+// Esc in a question asked during a run is the stop key there too: it answers
+// the question as No does, and the motor stops once the question is gone
+// (the window's popups take Esc the same way).
+TEST_F(EscapeTest, EscInAQuestionAskedDuringARunAnswersNoAndStopsTheMotor)
+{
+    ASSERT_TRUE(headless::fire(ctl::indexing_side_button));
+    ASSERT_TRUE(headless::fire(ctl::run));
+    mark();
+    headless::answer_confirm_by_escape();
+    ASSERT_TRUE(headless::fire(ctl::load_default_settings));
+
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(headless::popups()[0].text.rfind("Current Settings will be lost", 0), 0u);
+    // nothing was loaded; the run's own stop went out, and only that
+    EXPECT_EQ(since(), Lines{"stop"});
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_FALSE(ui::dimmed(ctl::run));
 }
 } // namespace

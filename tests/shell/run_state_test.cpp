@@ -51,7 +51,21 @@ const Going runs[] = {
      {"off"},
      {"off"},
      {"vel", "accel 250"}},
-    {"table", false, start_table, {}, {"off"}, {"off"}, {"pos", "accel 250"}},
+    // Stop index alone leaves the move under way turning: what must stop the
+    // table ends that move as Disable does.
+    {"table", false, start_table, {"off"}, {"off"}, {"off"}, {"pos", "accel 250"}},
+    // Stop index in the middle of a move: until its bell the motor turns.
+    {"stopped_table_move",
+     false,
+     [] {
+         start_table();
+         ASSERT_TRUE(headless::fire(ctl::stop_index));
+         ASSERT_EQ(ui::get_text(ctl::run_state), "STOPPING");
+     },
+     {"off"},
+     {"off"},
+     {"off"},
+     {"pos", "accel 250"}},
     {"dc_channel_a",
      true,
      [] { ASSERT_TRUE(headless::fire(ctl::run_dc1)); },
@@ -97,8 +111,7 @@ struct Action {
     std::function<bool(const Going &)> act;
     // the lines the board receives first, from the action on
     std::function<Lines(const Going &)> lines;
-    bool whole;         // the lines are all it receives (else they start it)
-    bool ends_the_move; // a reset or "off" ends the board's move, and its bell
+    bool whole; // the lines are all it receives (else they start it)
     After after;
     bool exits = false;
     // A menu item of the bars a run locks: not offered while they are dimmed.
@@ -121,66 +134,66 @@ Lines stop_then_reset(const Going &r) { return plus(r.stop, {"reset", "rv"}); }
 
 const Action actions[] = {
     {"firmware_button", [](const Going &) { return headless::fire(ctl::fw_upgrade); }, stop_only,
-     true, false, After::panel_hidden},
+     true, After::panel_hidden},
     {"firmware_main_menu",
      [](const Going &) { return headless::select(item::firmware_up_menu(Bar::main)); }, stop_only,
-     true, false, After::panel_hidden, false, true},
+     true, After::panel_hidden, false, true},
     {"firmware_own_menu",
      [](const Going &r) { return headless::select(item::firmware_up_menu(bar_of(r))); }, stop_only,
-     true, false, After::panel_hidden, false, true},
+     true, After::panel_hidden, false, true},
     {"load_default_button",
      [](const Going &) { return headless::fire(ctl::load_default_settings); }, stop_then_reload,
-     false, false, After::panel_kept},
+     false, After::panel_kept},
     {"load_default_menu",
      [](const Going &r) { return headless::select(item::load_default(bar_of(r))); },
-     stop_then_reload, false, false, After::panel_kept, false, true},
+     stop_then_reload, false, After::panel_kept, false, true},
     {"load_silent_menu",
      [](const Going &r) { return headless::select(item::load_silent(bar_of(r))); },
-     stop_then_reload, false, false, After::panel_kept, false, true},
+     stop_then_reload, false, After::panel_kept, false, true},
     {"load_chooser_menu",
      [](const Going &r) {
          headless::answer_file(files::full_path("Gyrovan.ini"));
          return headless::select(item::load(bar_of(r)));
      },
-     stop_then_reload, false, false, After::panel_kept, false, true},
+     stop_then_reload, false, After::panel_kept, false, true},
     {"connect_button", [](const Going &) { return headless::fire(ctl::connect); }, stop_then_reset,
-     false, true, After::stepper_set_up},
+     false, After::stepper_set_up},
     {"speed_mode_menu", [](const Going &) { return headless::select(item::speed_mode_menu); },
-     stop_then_reset, false, true, After::stepper_set_up, false, true},
+     stop_then_reset, false, After::stepper_set_up, false, true},
     {"indexing_mode_menu", [](const Going &) { return headless::select(item::indexing_mode_menu); },
-     stop_then_reset, false, true, After::stepper_set_up, false, true},
+     stop_then_reset, false, After::stepper_set_up, false, true},
     {"other_motor_type",
      [](const Going &r) { return headless::select(r.dc ? item::stepper_menu : item::dc_menu); },
-     stop_only, true, false, After::other_panel, false, true},
+     stop_only, true, After::other_panel, false, true},
     {"disconnect", [](const Going &r) { return headless::select(item::disconnect(bar_of(r))); },
-     [](const Going &r) { return r.off; }, true, true, After::panel_unlinked},
+     [](const Going &r) { return r.off; }, true, After::panel_unlinked},
     {"exit_button", [](const Going &) { return headless::fire(ctl::exit_all); },
-     [](const Going &r) { return r.off; }, true, true, After::panel_kept, true},
+     [](const Going &r) { return r.off; }, true, After::panel_kept, true},
     {"exit_menu", [](const Going &r) { return headless::select(item::exit_program(bar_of(r))); },
-     [](const Going &r) { return r.off; }, true, true, After::panel_kept, true},
+     [](const Going &r) { return r.off; }, true, After::panel_kept, true},
     {"main_window_close", [](const Going &) { return headless::close_request(Panel::main); },
-     [](const Going &r) { return r.off; }, true, true, After::panel_kept, true},
+     [](const Going &r) { return r.off; }, true, After::panel_kept, true},
     {"sigterm",
      [](const Going &) {
          ui::install_exit_callback(exit_Gyrovan);
          headless::signal_exit();
          return true;
      },
-     [](const Going &r) { return r.off; }, true, true, After::panel_kept, true},
+     [](const Going &r) { return r.off; }, true, After::panel_kept, true},
     {"other_port_selected",
      [](const Going &) {
          headless::control(ctl::com_settings).value = 2;
          return headless::fire(ctl::com_settings);
      },
-     stop_only, true, false, After::panel_kept},
+     stop_only, true, After::panel_kept},
     {"close_panel_button",
      [](const Going &r) { return headless::fire(r.dc ? ctl::exit_dc_driving : ctl::exit_running); },
-     [](const Going &r) { return r.close; }, true, true, After::panel_hidden},
+     [](const Going &r) { return r.close; }, true, After::panel_hidden},
     {"close_panel_menu",
      [](const Going &r) { return headless::select(item::exit_panel(bar_of(r))); },
-     [](const Going &r) { return r.close; }, true, true, After::panel_hidden},
+     [](const Going &r) { return r.close; }, true, After::panel_hidden},
     {"panel_window_close", [](const Going &r) { return headless::close_request(panel_of(r)); },
-     [](const Going &r) { return r.close; }, true, true, After::panel_hidden},
+     [](const Going &r) { return r.close; }, true, After::panel_hidden},
 };
 
 struct Case {
@@ -286,10 +299,9 @@ TEST_P(RunStateTest, WhatRunsIsStoppedFirstAndNoPanelShowsARunNobodyCanStop)
     EXPECT_EQ(ui::dimmed(ctl::run_dc2), !linked);
     // Home moves the motor too: like Run it waits for a linked board.
     EXPECT_EQ(ui::dimmed(ctl::home), !linked);
-    // After Stop index the board's move goes on: Run index waits for its bell
-    // unless a reset or "off" ended it.
-    const bool waits = std::string(going().name) == "table" && !action().ends_the_move;
-    EXPECT_EQ(ui::dimmed(ctl::run_index), !linked || waits);
+    EXPECT_EQ(ui::dimmed(ctl::disable), !linked);
+    // No move is left under way for Run index to wait for.
+    EXPECT_EQ(ui::dimmed(ctl::run_index), !linked);
 
     switch (action().after) {
     case After::panel_hidden:
@@ -372,8 +384,8 @@ TEST_P(NotLinkedTest, RunControlsAreDimmedThePanelShowsStopAndCloseSendsNothing)
     GetParam().lose();
     EXPECT_FALSE(board_linked());
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
-    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::stop, ctl::stop_index, ctl::run_dc1,
-                          ctl::run_dc2, ctl::stop_dc1, ctl::stop_dc2})
+    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::stop, ctl::stop_index, ctl::home,
+                          ctl::disable, ctl::run_dc1, ctl::run_dc2, ctl::stop_dc1, ctl::stop_dc2})
         EXPECT_TRUE(ui::dimmed(c)) << c.name;
     EXPECT_TRUE(headless::panel_visible(Panel::stepper));
 
@@ -403,12 +415,31 @@ TEST_P(NotLinkedTest, ConnectingAgainGivesTheRunControlsBack)
     headless::allow_open();
     ASSERT_TRUE(headless::fire(ctl::connect));
     EXPECT_TRUE(board_linked());
-    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::run_dc1, ctl::run_dc2})
+    for (const Ctrl &c :
+         {ctl::run, ctl::run_index, ctl::home, ctl::disable, ctl::run_dc1, ctl::run_dc2})
         EXPECT_FALSE(ui::dimmed(c)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, NotLinkedTest, ::testing::ValuesIn(losses),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// In indexing mode too nothing can start or be pressed in vain: the speed
+// Stop, Disable and Home wait for a linked board like Run and Run index.
+TEST_F(GyrovanTest, AfterDisconnectInIndexingModeNoRunControlIsLive)
+{
+    ui::set_int(ctl::com_settings, 1);
+    type_stepper_parameters();
+    ASSERT_TRUE(headless::fire(ctl::connect));
+    ASSERT_TRUE(headless::fire(ctl::speed_side_button));
+    headless::control(ctl::step_inputs[0]).value = 200;
+    ASSERT_TRUE(headless::fire(ctl::run_index));
+    ASSERT_TRUE(headless::select(item::disconnect(Bar::stepper)));
+    for (const Ctrl &c :
+         {ctl::run, ctl::stop, ctl::run_index, ctl::stop_index, ctl::home, ctl::disable})
+        EXPECT_TRUE(ui::dimmed(c)) << c.name;
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_TRUE(headless::popups().empty());
+}
 
 // With the board's answers ignored there is no acknowledge to go by: the
 // set-up itself links it, and the panels can be tried without a board.

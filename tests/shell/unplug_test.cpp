@@ -1,6 +1,7 @@
 // The adapter pulled out while connected and plugged back in: the unplugged
-// reason at once, nothing shown running, no sampling, then Reconnect (or the
-// automatic form) running the whole handshake again.
+// reason at once, the motors' state shown unknown (not STOP), no sampling,
+// then Reconnect (or the automatic form) stopping what ran, then running the
+// whole handshake again.
 #include "tests/support/fixture.h"
 
 #include "dc/dc.h"
@@ -68,7 +69,12 @@ struct UnplugTest : GyrovanTest {
     }
 };
 
-TEST_F(UnplugTest, RunningStepperShowsTheUnpluggedReasonAtOnceAndStopsNothingByItself)
+const char *const unknown_stepper_note = "The adapter was unplugged: whether the motor turns is "
+                                         "not known until the board is set up again";
+const char *const unknown_dc_note = "The adapter was unplugged: whether the channels run is not "
+                                    "known until the board is set up again";
+
+TEST_F(UnplugTest, RunningStepperShowsTheUnpluggedReasonAtOnceAndItsStateUnknown)
 {
     ASSERT_TRUE(headless::fire(ctl::run));
     ASSERT_EQ(ui::get_text(ctl::run_state), "RUN");
@@ -78,11 +84,12 @@ TEST_F(UnplugTest, RunningStepperShowsTheUnpluggedReasonAtOnceAndStopsNothingByI
     expect_unplugged_display();
     EXPECT_EQ(serial::device(com_port), serial::Device::lost);
     EXPECT_FALSE(serial::is_open(com_port));
-    // the panel shows that nothing runs, and nothing went out to say so;
-    // with no board to drive, Run waits for the link
-    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
-    EXPECT_TRUE(ui::dimmed(ctl::run));
-    EXPECT_TRUE(ui::dimmed(ctl::stop));
+    // Nobody can tell whether the motor turns: the panel does not claim STOP,
+    // nothing went out, and with no board to drive nothing can start or stop.
+    EXPECT_EQ(ui::get_text(ctl::run_state), "UNKNOWN");
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), unknown_stepper_note);
+    for (const Ctrl &c : {ctl::run, ctl::stop, ctl::home, ctl::disable})
+        EXPECT_TRUE(ui::dimmed(c)) << c.name;
     EXPECT_FALSE(headless::bar_dimmed(Bar::stepper));
     EXPECT_EQ(sent().size(), before);
     EXPECT_EQ(all_data_needed, 1);
@@ -94,27 +101,54 @@ TEST_F(UnplugTest, RunningStepperShowsTheUnpluggedReasonAtOnceAndStopsNothingByI
     headless::advance(30.0);
     EXPECT_FALSE(headless::panel_visible(Panel::link_failed));
     EXPECT_EQ(sent().size(), before);
+
+    // still unknown once it is back, until the board is set up again
+    plug_in();
+    EXPECT_EQ(ui::get_text(ctl::run_state), "UNKNOWN");
+    // the board that comes back first hears the stop of what ran there
+    ASSERT_TRUE(headless::fire(ctl::reconnect_buttons[1]));
+    const Lines all = sent();
+    const Lines handshake = handshake_lines();
+    Lines expected{"stop"};
+    expected.insert(expected.end(), handshake.begin(), handshake.end());
+    EXPECT_EQ(Lines(all.begin() + long(before), all.end()), expected);
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), "");
+    EXPECT_FALSE(ui::dimmed(ctl::run));
+
+    // a second loss with nothing running stops nothing on the way back
+    pull_out();
+    EXPECT_EQ(ui::get_text(ctl::run_state), "UNKNOWN");
+    plug_in();
+    const std::size_t again = sent().size();
+    ASSERT_TRUE(headless::fire(ctl::reconnect_buttons[1]));
+    const Lines later = sent();
+    EXPECT_EQ(Lines(later.begin() + long(again), later.end()), handshake_lines());
 }
 
-TEST_F(UnplugTest, RunningIndexTableAndDcChannelsShowStoppedToo)
+TEST_F(UnplugTest, RunningIndexTableAndDcChannelsAreShownUnknownAndStoppedWhenBack)
 {
     indexing_m();
     headless::control(ctl::step_inputs[0]).value = 200;
     ASSERT_TRUE(headless::fire(ctl::run_index));
     ASSERT_EQ(ui::get_text(ctl::run_state), "RUN");
     pull_out();
-    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_EQ(ui::get_text(ctl::run_state), "UNKNOWN");
     EXPECT_TRUE(ui::dimmed(ctl::stop_index));
     // no board to drive: Run index waits for the link
     EXPECT_TRUE(ui::dimmed(ctl::run_index));
     // a bell that was on its way starts no further move
-    const std::size_t before = sent().size();
+    std::size_t before = sent().size();
     headless::inject(headless::now() + 0.1, "\x07");
     headless::advance(1.0);
     EXPECT_EQ(sent().size(), before);
 
+    // the table's move is ended as Disable ends it, before the reset
     plug_in();
     ASSERT_TRUE(headless::fire(ctl::reconnect_buttons[0]));
+    EXPECT_EQ(sent().at(before), "off");
+    EXPECT_EQ(sent().at(before + 1), "reset");
+
     dc_2();
     ASSERT_TRUE(headless::fire(ctl::run_dc1));
     ASSERT_EQ(dc_running1, 1);
@@ -123,6 +157,14 @@ TEST_F(UnplugTest, RunningIndexTableAndDcChannelsShowStoppedToo)
     EXPECT_TRUE(ui::dimmed(ctl::run_dc1));
     EXPECT_TRUE(ui::dimmed(ctl::stop_dc1));
     EXPECT_FALSE(headless::bar_dimmed(Bar::dc));
+    EXPECT_EQ(ui::get_text(ctl::dc_state_note), unknown_dc_note);
+
+    plug_in();
+    before = sent().size();
+    ASSERT_TRUE(headless::fire(ctl::reconnect_buttons[2]));
+    EXPECT_EQ(sent().at(before), "offa");
+    EXPECT_EQ(sent().at(before + 1), "reset");
+    EXPECT_EQ(ui::get_text(ctl::dc_state_note), "");
 }
 
 TEST_F(UnplugTest, UnplugInsideAnExchangeIsShownOnceItEnds)
@@ -219,6 +261,6 @@ TEST_F(UnplugTest, ABellStormCannotCrowdOutTheUnplugNotice)
     });
     headless::advance(0.1);
     expect_unplugged_display();
-    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_EQ(ui::get_text(ctl::run_state), "UNKNOWN");
 }
 } // namespace

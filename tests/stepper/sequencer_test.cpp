@@ -106,22 +106,24 @@ TEST_F(SequencerTest, StartLocksTheTableAndStopUnlocksIt)
     EXPECT_FALSE(ui::dimmed(ctl::running_speed));
     EXPECT_EQ(headless::focus(), ctl::stop_index);
 
+    // The move under way goes on at the board: the table stays locked, with
+    // Stop index live to end that move, until its bell.
     EXPECT_TRUE(headless::fire(ctl::stop_index));
+    for (const auto &c : locked)
+        EXPECT_TRUE(ui::dimmed(c)) << "stopping: " << c.name;
+    EXPECT_FALSE(ui::dimmed(ctl::stop_index));
 
+    bell();
     for (Bar b : {Bar::main, Bar::stepper, Bar::dc})
         EXPECT_FALSE(headless::bar_dimmed(b));
     for (const auto &c : locked) {
-        // The last wait stays locked while the table does not loop; Run index
-        // until the move that was under way has rung.
-        bool expected = c == ctl::wait_inputs[11] || c == ctl::run_index;
+        // The last wait stays locked while the table does not loop.
+        bool expected = c == ctl::wait_inputs[11];
         EXPECT_EQ(ui::dimmed(c), expected) << "stopped: " << c.name;
     }
     EXPECT_TRUE(ui::dimmed(ctl::stop));
     EXPECT_TRUE(ui::dimmed(ctl::stop_index));
-    EXPECT_EQ(headless::focus(), ctl::step_inputs[0]);
-
-    bell();
-    EXPECT_FALSE(ui::dimmed(ctl::run_index));
+    EXPECT_EQ(headless::focus(), ctl::run_index);
 }
 
 TEST_F(SequencerTest, LoopedTableWrapsAndStopsMidMoveWithoutALine)
@@ -142,8 +144,10 @@ TEST_F(SequencerTest, LoopedTableWrapsAndStopsMidMoveWithoutALine)
     EXPECT_TRUE(headless::fire(ctl::stop_index));
     EXPECT_TRUE(moves().empty());
     EXPECT_FALSE(running());
-    EXPECT_FALSE(ui::dimmed(ctl::wait_inputs[11]));
 
+    bell(); // the stopped move's own: nothing follows it
+    EXPECT_TRUE(moves().empty());
+    EXPECT_FALSE(ui::dimmed(ctl::wait_inputs[11]));
     bell();
     EXPECT_TRUE(moves().empty());
 }
@@ -336,10 +340,13 @@ TEST_F(SequencerTest, LostBellStillStopsAndReinitialises)
 }
 
 // ---- a table stopped in the middle of a move ---------------------------------
-// The board goes on with that move and rings at its end; until then Run index
-// stays dimmed, so that bell cannot count as the end of a new run's first move.
+// The board goes on with that move and rings at its end; until then the motor
+// turns, so the table stays a run: "STOPPING", its row marked, nothing can
+// start (a bell must not count as the end of a new run's first move), and
+// Stop index (Esc, Alt+X) and Disable stay live to end the move at once.
 
-const char *const stopped_move_text = "Run index waits for the stopped move to end";
+const char *const stopping_note =
+    "The motor finishes its move: Run waits for its end, Disable ends it now";
 
 // Presses a button as the toolkit lets a user: not while it is dimmed.
 bool press(const Ctrl &c) { return !ui::dimmed(c) && headless::fire(c); }
@@ -354,7 +361,7 @@ double received_at(const std::string &text)
     return at;
 }
 
-TEST_F(SequencerTest, RunAgainAtOnceAfterAStopSendsNoRowEarly)
+TEST_F(SequencerTest, AStopInTheMiddleOfAMoveKeepsTheRunUntilItsBell)
 {
     set_row(1, 200, 50);
     set_row(2, 400, 50);
@@ -363,15 +370,23 @@ TEST_F(SequencerTest, RunAgainAtOnceAfterAStopSendsNoRowEarly)
     ASSERT_TRUE(press(ctl::run_index));
     const double stopped_move_at = received_at("m 200");
     headless::advance(0.5);
+    clear_sent();
     ASSERT_TRUE(press(ctl::stop_index));
-    EXPECT_FALSE(running());
-    EXPECT_TRUE(ui::dimmed(ctl::run_index));
-    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), stopped_move_text);
-    EXPECT_EQ(headless::focus(), ctl::step_inputs[0]);
+    EXPECT_TRUE(moves().empty()) << "the stop itself tells the board nothing";
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOPPING");
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), stopping_note);
+    EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 1);
+    for (const Ctrl &c : {ctl::run, ctl::run_index, ctl::speed_side_button,
+                          ctl::indexing_side_button, ctl::index_loop, ctl::step_inputs[0]})
+        EXPECT_TRUE(ui::dimmed(c)) << c.name;
+    for (const Ctrl &c : {ctl::stop_index, ctl::disable})
+        EXPECT_FALSE(ui::dimmed(c)) << c.name;
+    EXPECT_TRUE(headless::bar_dimmed(Bar::stepper));
+    EXPECT_TRUE(ui::dimmed(ctl::stepper_button));
+    EXPECT_EQ(headless::focus(), ctl::stop_index);
 
     // The user presses Run index again and again until it takes: that is
     // once the stopped move has rung.
-    clear_sent();
     for (int tries = 0; !press(ctl::run_index) && tries < 100; ++tries)
         headless::advance(0.05);
     ASSERT_TRUE(running());
@@ -386,47 +401,59 @@ TEST_F(SequencerTest, RunAgainAtOnceAfterAStopSendsNoRowEarly)
     EXPECT_GE(received_at("m 400"), first_move_at + 1.5);
 }
 
-TEST_F(SequencerTest, WithoutTheStoppedMovesBellRunIndexWaitsForItsTimeAndAMargin)
+TEST_F(SequencerTest, WhenTheStoppedMoveRingsThePanelStopsAndRunIndexTakesTheFocus)
 {
     set_row(1, 200, 50);
     ASSERT_TRUE(press(ctl::run_index));
-    const double sent_at = headless::now();
     ASSERT_TRUE(press(ctl::stop_index));
-    ASSERT_TRUE(ui::dimmed(ctl::run_index));
-    EXPECT_TRUE(ui::timer_enabled(ctl::move_end_timer));
-
-    // Rates 250 and 300 never reach 1000 steps/s in 200 steps: the ramps meet
-    // at 233.5 steps/s after 1.713 s; with the 50 ms wait 1.763 s, and with
-    // the margin (1 s and a tenth) 2.939 s after the move line.
-    headless::advance(sent_at + 2.85 - headless::now());
-    headless::tick(ctl::move_end_timer);
-    EXPECT_TRUE(ui::dimmed(ctl::run_index));
-    headless::advance(0.15);
-    headless::tick(ctl::move_end_timer);
-    EXPECT_FALSE(ui::dimmed(ctl::run_index));
-    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), "");
-    EXPECT_FALSE(ui::timer_enabled(ctl::move_end_timer));
+    bell();
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 0);
+    for (const Ctrl &c : {ctl::run_index, ctl::speed_side_button, ctl::step_inputs[0]})
+        EXPECT_FALSE(ui::dimmed(c)) << c.name;
+    EXPECT_TRUE(ui::dimmed(ctl::stop_index));
+    EXPECT_FALSE(headless::bar_dimmed(Bar::stepper));
+    EXPECT_FALSE(ui::dimmed(ctl::stepper_button));
+    EXPECT_EQ(headless::focus(), ctl::run_index);
 
     // a bell that comes after all moves nothing
     clear_sent();
     bell();
     EXPECT_TRUE(moves().empty());
-    EXPECT_FALSE(ui::dimmed(ctl::run_index));
 }
 
-TEST_F(SequencerTest, ASpeedControlRunMeanwhileDoesNotBringRunIndexBackEarly)
+// Only the board says the move is over: no worked-out time ends the wait, so
+// a move of many hours (or a bell that is lost) keeps the motor shown turning
+// until the user ends it.
+TEST_F(SequencerTest, WithoutItsBellTheStoppedMoveGoesOnUntilTheUserEndsIt)
 {
     set_row(1, 200, 50);
     ASSERT_TRUE(press(ctl::run_index));
     ASSERT_TRUE(press(ctl::stop_index));
-    ASSERT_TRUE(press(ctl::indexing_side_button));
-    ASSERT_TRUE(press(ctl::run));
-    ASSERT_TRUE(press(ctl::stop));
-    ASSERT_TRUE(press(ctl::speed_side_button));
-    EXPECT_TRUE(ui::dimmed(ctl::run_index)) << "the stopped move has not rung yet";
+    headless::advance(3600.0);
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOPPING");
+    EXPECT_TRUE(ui::dimmed(ctl::run_index));
 
-    bell();
+    // Stop index again (as Esc and Alt+X press it) ends the move as Disable does
+    clear_sent();
+    ASSERT_TRUE(press(ctl::stop_index));
+    EXPECT_EQ(moves(), (Lines{"off"}));
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_EQ(ui::get_text(ctl::stopped_move_note), "");
     EXPECT_FALSE(ui::dimmed(ctl::run_index));
+    EXPECT_TRUE(ui::dimmed(ctl::stop_index));
+}
+
+// Home ends the board's move: a Stop index after it waits for no bell.
+TEST_F(SequencerTest, AHomeDuringATableLeavesNoMoveForItsStopToWaitFor)
+{
+    set_row(1, 200, 50);
+    ASSERT_TRUE(press(ctl::run_index));
+    ASSERT_TRUE(press(ctl::home));
+    ASSERT_TRUE(press(ctl::stop_index));
+    EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
+    EXPECT_FALSE(ui::dimmed(ctl::run_index));
+    EXPECT_FALSE(ui::dimmed(ctl::run));
 }
 
 TEST_F(SequencerTest, ATableThatEndedOnItsLastBellCanRunAgainAtOnce)

@@ -221,7 +221,7 @@ TEST_F(TablePanelTest, RowInProgressFollowsTheBells)
                                                    {Panel::stepper, "Row 4 in progress"}}));
 }
 
-TEST_F(TablePanelTest, LoopedMarkerWrapsAndStopClearsIt)
+TEST_F(TablePanelTest, LoopedMarkerWrapsAndTheStoppedMovesBellClearsIt)
 {
     set_row(2, 100, 0);
     set_row(5, 100, 0);
@@ -234,7 +234,10 @@ TEST_F(TablePanelTest, LoopedMarkerWrapsAndStopClearsIt)
     EXPECT_EQ(marked_rows(), std::vector<int>{2});
     EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 2);
 
+    // the stopped move goes on: its row stays marked until its bell
     headless::fire(ctl::stop_index);
+    EXPECT_EQ(marked_rows(), std::vector<int>{2});
+    bell();
     EXPECT_TRUE(marked_rows().empty());
     EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 0);
     bell(); // a late bell marks nothing
