@@ -80,6 +80,12 @@ int connect(Event event)
 
 void connect2()
 {
+    // A board left in its loader answers no command: the image it waits for
+    // is offered first.
+    if (board_waits_in_loader() &&
+        popup::confirm(FIRMWARE_TITLE,
+                       "The board is waiting for a firmware image. Download it now?"))
+        fw_upgrade_2();
     // The reset below would end a run behind its panel's back: it is stopped
     // first, and until the set-up the board is not linked.
     stop_what_runs();
@@ -101,6 +107,7 @@ void connect2()
             return;
         if (!read_revision())
             return;
+        board_left_loader();
         motor = 0;
         com_error = 0;
 

@@ -108,14 +108,14 @@ void remember_folder(const std::string &file)
     settings_folder = std::filesystem::path(file).parent_path().string();
 }
 
-// The program's own folder, where its "Gyrovan.ini" is, until a file is
-// chosen, and again should the chosen folder be gone.
+// The folder of the program's own "Gyrovan.ini" until a file is chosen, and
+// again should the chosen folder be gone.
 popup::FileChoice chooser(const char *title, const char *accept_label, bool saving)
 {
     std::error_code ec;
     const bool usable =
         !settings_folder.empty() && std::filesystem::is_directory(settings_folder, ec);
-    return {title,   accept_label,  usable ? settings_folder : files::program_dir(),
+    return {title,   accept_label,  usable ? settings_folder : files::data_dir(),
             "*.ini", "*.ini;*.txt", saving};
 }
 

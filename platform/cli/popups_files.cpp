@@ -62,11 +62,13 @@ std::string full_path(std::string_view file_name)
 {
     if (const auto it = mapped.find(file_name); it != mapped.end())
         return it->second;
-    return program_directory + "/" + std::string(file_name);
+    return placed_path(file_name);
 }
 
 bool program_dir_writable() { return ::access(program_directory.c_str(), W_OK) == 0; }
 std::string config_dir() { return config_directory; }
+// Never used: the command line works in a directory it can write.
+std::string user_data_dir() { return program_directory + "/data"; }
 } // namespace files
 
 void ui::show_ports_dialog() {}

@@ -114,6 +114,45 @@ TEST(CommandLine, SixteenPortsFlashedAtOnceEachWithItsOwnOutcome)
     EXPECT_EQ(cl::read_file(boards[4]->image()), "");
 }
 
+// A loader that answers out of turn fails the flash with status 9, and
+// "records" counts only the lines the board acknowledged once each, whether
+// its answers come at 9600 baud's pace or at once.
+TEST(CommandLine, FlashCountsOnlyRecordsAcknowledgedOnce)
+{
+    cl::TempDir dir;
+    const std::string image = cl::srecord_image(5600);
+    cl::write_file(dir.path("stepper.s19"), image);
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        const char *records;
+    } table[] = {
+        {"stray_paced", {"--baud", "9600", "--loader-stray-acks", "5"}, "4"},
+        {"stray_at_once", {"--baud", "0", "--loader-stray-acks", "5"}, "4"},
+        {"jam_paced", {"--baud", "9600", "--loader-jam-after", "3"}, "2"},
+        {"unanswered", {"--baud", "0", "--loader-fail-after", "7"}, "7"},
+    };
+    std::vector<std::unique_ptr<cl::Board>> boards;
+    std::vector<std::string> args{"--json"};
+    for (const auto &row : table) {
+        boards.push_back(std::make_unique<cl::Board>(dir, row.name));
+        ASSERT_TRUE(boards.back()->start(row.options)) << row.name;
+        args.insert(args.end(), {"--port", dir.path(row.name)});
+    }
+    args.insert(args.end(), {"flash", dir.path("stepper.s19")});
+
+    const cl::Run run = cl::run_cli(args, 60);
+    EXPECT_EQ(run.status, 9) << run.err;
+    const auto results = cl::results(run.out);
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        const auto found = results.find(dir.path(row.name));
+        ASSERT_NE(found, results.end()) << run.out;
+        EXPECT_EQ(found->second.at("exit"), "9");
+        EXPECT_EQ(found->second.at("records"), row.records);
+    }
+}
+
 TEST(CommandLine, ReadableLinesAndASummaryWithoutJson)
 {
     cl::TempDir dir;
