@@ -6,6 +6,8 @@
 #include "platform/ui.h"
 #include "shared/shared.h"
 
+#include <string>
+
 std::int32_t dir1, dir2;
 std::int32_t voltage_dc1, voltage_dc2;
 std::int32_t dc_running1, dc_running2;
@@ -19,6 +21,13 @@ void show_running(const Ctrl &run_button, const Ctrl &stop_button, bool running)
 {
     ui::set_dimmed(run_button, running || !board_linked());
     ui::set_dimmed(stop_button, !running);
+}
+
+// A listener hears what the dimmed and usable buttons show a sighted user.
+void say_running(char channel, bool running)
+{
+    ui::announce(Panel::dc,
+                 std::string("Channel ") + channel + (running ? " running" : " stopped"));
 }
 
 // Run dims every menu bar and the motor type buttons, so nothing else can
@@ -73,6 +82,7 @@ int run_dc1(Event event)
     set_duty1();
     send_ilim();
     dc_running1 = 1;
+    say_running('A', true);
     tx_cmd("ona");
     ui::set_focus(ctl::stop_dc1);
     return 0;
@@ -87,6 +97,7 @@ int run_dc2(Event event)
     send_ilim();
     set_duty2();
     dc_running2 = 1;
+    say_running('B', true);
     tx_cmd("onb");
     ui::set_focus(ctl::stop_dc2);
     return 0;
@@ -99,6 +110,7 @@ int stop_dc1(Event event)
     end_run(dc_running2 != 0, ctl::run_dc1, ctl::stop_dc1);
     dc_running1 = 0;
     brake1 = 0;
+    say_running('A', false);
     tx_cmd("offa");
     ui::set_focus(ctl::run_dc1);
     return 0;
@@ -111,6 +123,7 @@ int stop_dc2(Event event)
     end_run(dc_running1 != 0, ctl::run_dc2, ctl::stop_dc2);
     dc_running2 = 0;
     brake2 = 0;
+    say_running('B', false);
     tx_cmd("offb");
     ui::set_focus(ctl::run_dc2);
     return 0;
@@ -170,6 +183,10 @@ int exit_dc_driving(Event event)
 
 void show_dc_stopped()
 {
+    if (dc_running1 != 0)
+        say_running('A', false);
+    if (dc_running2 != 0)
+        say_running('B', false);
     dim_menu_bars(false);
     show_running(ctl::run_dc1, ctl::stop_dc1, false);
     show_running(ctl::run_dc2, ctl::stop_dc2, false);

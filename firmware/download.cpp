@@ -111,6 +111,7 @@ void finish(int result, const std::string &why = {})
     if (!log_failure.empty())
         detail += (detail.empty() ? "" : "\n\n") + log_failure;
     const Outcome &o = outcomes[static_cast<std::size_t>(result)];
+    ui::announce(Panel::download, o.text);
     popup::message(o.title, o.text, detail);
     ui::set_wait_cursor(false);
     ui::hide_panel(Panel::download);
@@ -243,6 +244,7 @@ int DownLoad_proc()
     ui::set_text(ctl::firmware_description, "Stepper motor firmware into KR4");
     motor = 0;
     ui::display_panel(Panel::download);
+    ui::announce(Panel::download, "Firmware download started");
 
     // Only the image checked before "ud" is sent; the file is not read again.
     if (kept_image.empty())

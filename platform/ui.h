@@ -96,6 +96,9 @@ int maximum(const Ctrl &c);
 void set_focus(const Ctrl &c);
 void set_tooltip(const Ctrl &c, std::string_view text);
 void set_tooltip(const Item &i, std::string_view text);
+// Tells a screen reader of a change a sighted user sees on panel `p` (a motor
+// starting, a download's result), without moving the keyboard focus.
+void announce(Panel p, std::string_view text);
 
 // Panels.
 void display_panel(Panel p);
@@ -107,6 +110,9 @@ void display_panel_inactive(Panel p);
 void paint_now(Panel p);
 void hide_panel(Panel p);
 bool panel_visible(Panel p);
+// A short note after the panel's title ("Gyrovan 2.0 — settings saved to
+// …"); empty: the title alone.
+void set_title_note(Panel p, std::string_view note);
 Panel active_panel(); // no_panel when none of ours is active
 
 // Menu bars and items.

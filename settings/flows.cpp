@@ -21,6 +21,7 @@
 #include <string>
 
 std::int32_t dd;
+std::string settings_folder;
 
 namespace {
 constexpr const char *settings_file = "Gyrovan.ini";
@@ -102,14 +103,61 @@ void show_loaded_values()
     ui::set_int(ctl::voltage2, voltage_dc2);
 }
 
+void remember_folder(const std::string &file)
+{
+    settings_folder = std::filesystem::path(file).parent_path().string();
+}
+
+// The folder of the program's own "Gyrovan.ini" until a file is chosen, and
+// again should the chosen folder be gone.
 popup::FileChoice chooser(const char *title, const char *accept_label, bool saving)
 {
-    return {title, accept_label, files::data_dir(), "*.ini", "*.ini;*.txt", saving};
+    std::error_code ec;
+    const bool usable =
+        !settings_folder.empty() && std::filesystem::is_directory(settings_folder, ec);
+    return {title,   accept_label,  usable ? settings_folder : files::data_dir(),
+            "*.ini", "*.ini;*.txt", saving};
+}
+
+// A save says where it went, without a popup: after the title of each panel
+// a user works in, and to a screen reader.
+void show_saved()
+{
+    const std::string note = std::string("settings saved to ") + path;
+    for (Panel p : {Panel::main, Panel::stepper, Panel::dc})
+        ui::set_title_note(p, note);
+    ui::announce(ui::active_panel(), "Settings saved to " + std::string(path));
 }
 } // namespace
 
+settings_flow::Checked settings_flow::check_file(const char *file)
+{
+    Checked checked{Checked::refused, {}, {}};
+    bool missing = false;
+    const auto text = read_file(file, missing, checked.why);
+    if (!text) {
+        if (missing)
+            checked.kind = Checked::missing;
+        return checked;
+    }
+    if (const auto values = record::check(*text, &checked.why)) {
+        checked.kind = Checked::ok;
+        checked.values = *values;
+    }
+    return checked;
+}
+
 settings_flow::Outcome settings_flow::load_path()
 {
+    // The file is checked before anyone is asked: a file that would be
+    // refused is refused without the question, and nothing changes.
+    const Checked checked = check_file(path);
+    if (checked.kind != Checked::ok) {
+        // the start-up load is over all the same
+        dd = 0;
+        return {checked.kind == Checked::missing ? Outcome::missing : Outcome::refused, checked.why,
+                0};
+    }
     // No is the default: Enter alone must not replace what the panels hold.
     if (dd == 0 &&
         !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
@@ -120,25 +168,13 @@ settings_flow::Outcome settings_flow::load_path()
     // again: what runs is stopped first, once the user has confirmed.
     stop_what_runs();
 
-    // A file that is refused leaves even double_array as it was, so an
-    // earlier record's marker is never judged again and nothing of the
-    // refused file goes out with the next save.
-    Outcome outcome{Outcome::refused, {}, 0};
-    bool missing = false;
-    const auto text = read_file(path, missing, outcome.why);
-    if (!text) {
-        if (missing)
-            outcome.kind = Outcome::missing;
-        return outcome;
-    }
-    record::Values values;
-    std::copy(std::begin(double_array), std::end(double_array), values.begin());
-    if (!record::apply(*text, values, settings_layout(), &outcome.why))
-        return outcome;
-    std::copy(values.begin(), values.end(), std::begin(double_array));
+    // A refused file left even double_array as it was, so an earlier
+    // record's marker is never judged again and nothing of a refused file
+    // goes out with the next save.
+    std::copy(checked.values.begin(), checked.values.end(), std::begin(double_array));
+    record::unpack(double_array, settings_layout());
 
-    outcome.kind = Outcome::applied;
-    outcome.stored_port = com_port;
+    Outcome outcome{Outcome::applied, {}, com_port};
     show_loaded_values();
     if (outcome.stored_port != com_port)
         popup::message("Warning", "The settings file holds port " +
@@ -197,10 +233,10 @@ void load_silent_2()
 
 void save_silent_2()
 {
-    if (set_path(files::full_path(settings_file)))
-        save_file();
-    else
+    if (!set_path(files::full_path(settings_file)))
         show_read_only();
+    else if (save_file())
+        show_saved();
 }
 
 void load_default_2()
@@ -214,6 +250,7 @@ void load_2()
     const auto chosen = popup::choose_file(chooser("Load settings", "Load", false));
     if (!chosen)
         return;
+    remember_folder(*chosen);
     if (set_path(*chosen))
         load_file();
 }
@@ -223,8 +260,9 @@ void save_2()
     const auto chosen = popup::choose_file(chooser("Save settings", "Save", true));
     if (!chosen)
         return;
-    if (set_path(*chosen))
-        save_file();
-    else
+    remember_folder(*chosen);
+    if (!set_path(*chosen))
         show_read_only();
+    else if (save_file())
+        show_saved();
 }

@@ -1,5 +1,6 @@
 // Inside the settings flows: what a load made of its file, so the start-up
-// load can tell a first start from a refused file.
+// load can tell a first start from a refused file, and the check a load
+// makes of its file before it asks anything.
 #pragma once
 
 #include "settings/record.h"
@@ -13,7 +14,17 @@ struct Outcome {
     record::Refusal why;          // for refused
     std::int32_t stored_port = 0; // for applied: the port number the file held
 };
-// The load flow on the file named by `path`; tells nobody about a refusal.
+// What a load of `file` would apply, read and checked without asking the
+// user or changing anything: the record, or why the file is refused.
+struct Checked {
+    enum Kind { ok, missing, refused } kind;
+    record::Values values; // for ok
+    record::Refusal why;   // for refused
+};
+Checked check_file(const char *file);
+// The load flow on the file named by `path`: the file is checked first, and
+// only a file that would be applied brings the question "Current Settings
+// will be lost"; tells nobody about a refusal.
 Outcome load_path();
 // The load flow on `file` without asking first, as the start-up load does:
 // the one way in for a caller that names its file (the command line). A

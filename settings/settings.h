@@ -5,11 +5,15 @@
 #include "ui/roles.h"
 
 #include <cstdint>
+#include <string>
 
 extern double double_array[100];
 extern std::int32_t decay, device, no_more_parallel_help, no_more_parallel_2_help;
 extern double Tmax, Tmin, tmax, tmin;
 extern std::int32_t dd;
+// Where the settings chooser opens: the folder of the file last chosen in it,
+// loaded or saved; empty: the folder of the program's own "Gyrovan.ini".
+extern std::string settings_folder;
 
 inline constexpr double SETTINGS_MARKER = 73.0;
 

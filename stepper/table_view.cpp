@@ -7,6 +7,7 @@
 #include "ui/roles.h"
 
 #include <span>
+#include <string>
 
 namespace {
 // The table's globals are indexed by row number; rows 1 to 12 are used.
@@ -30,8 +31,12 @@ void show_row_in_progress(int row)
 {
     if (marked_row >= 1 && marked_row <= static_cast<int>(rows))
         ui::set_highlight(ctl::row_numbers[static_cast<std::size_t>(marked_row - 1)], false);
+    const int before = marked_row;
     marked_row = row >= 1 && row <= static_cast<int>(rows) ? row : 0;
     if (marked_row != 0)
         ui::set_highlight(ctl::row_numbers[static_cast<std::size_t>(marked_row - 1)], true);
+    // The marker is a colour: a listener hears the row instead.
+    if (marked_row != 0 && marked_row != before)
+        ui::announce(Panel::stepper, "Row " + std::to_string(marked_row) + " in progress");
     ui::set_timeline_marker(ctl::index_timeline, marked_row);
 }

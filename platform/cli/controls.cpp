@@ -144,9 +144,12 @@ void set_tooltip(const Ctrl &c, std::string_view text)
     write(c, [&](rec::Record &r, rec::View *v) { rec::write_tooltip(r, text, v); });
 }
 void set_tooltip(const Item &i, std::string_view text) { item(i).tooltip = std::string(text); }
+// No screen reader listens to the command line.
+void announce(Panel, std::string_view) {}
 
 void display_panel(Panel p) { shown.insert(p); }
 void display_panel_inactive(Panel p) { shown.insert(p); }
+void set_title_note(Panel, std::string_view) {}
 void paint_now(Panel) {}
 void hide_panel(Panel p) { shown.erase(p); }
 bool panel_visible(Panel p) { return shown.count(p) > 0; }

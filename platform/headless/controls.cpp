@@ -32,6 +32,8 @@ std::set<Panel> shown;
 std::set<Bar> dimmed_bars;
 std::map<headless::detail::ItemKey, rec::ItemRecord> items;
 std::map<Key, std::tuple<int, int, int, int>> pointer_areas;
+std::vector<headless::Announcement> announced;
+std::map<Panel, std::string> title_notes;
 
 Panel active = no_panel;
 Panel focus_panel = no_panel;
@@ -110,6 +112,8 @@ void reset_controls()
     dimmed_bars.clear();
     items.clear();
     pointer_areas.clear();
+    announced.clear();
+    title_notes.clear();
     active = no_panel;
     focus_panel = no_panel;
     focus_name.clear();
@@ -155,6 +159,12 @@ bool bar_dimmed(Bar b) { return dimmed_bars.count(b) > 0; }
 bool item_checked(const Item &i) { return ui::checked(i); }
 void set_item_checked(const Item &i, bool checked) { ui::set_checked(i, checked); }
 std::string item_tooltip(const Item &i) { return item(i).tooltip.value_or(std::string()); }
+const std::vector<Announcement> &announcements() { return announced; }
+std::string title_note(Panel p)
+{
+    const auto found = title_notes.find(p);
+    return found == title_notes.end() ? std::string() : found->second;
+}
 Panel active_panel_value() { return active; }
 void set_active_panel(Panel p) { active = p; }
 
@@ -223,6 +233,7 @@ void set_tooltip(const Ctrl &c, std::string_view text)
 }
 
 void set_tooltip(const Item &i, std::string_view text) { item(i).tooltip = std::string(text); }
+void announce(Panel p, std::string_view text) { announced.push_back({p, std::string(text)}); }
 
 void display_panel(Panel p)
 {
@@ -237,6 +248,7 @@ void display_panel_inactive(Panel p)
 }
 void paint_now(Panel) {}
 void hide_panel(Panel p) { shown.erase(p); }
+void set_title_note(Panel p, std::string_view note) { title_notes[p] = std::string(note); }
 bool panel_visible(Panel p) { return headless::panel_visible(p); }
 Panel active_panel() { return active; }
 

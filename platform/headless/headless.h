@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,20 @@ bool bar_dimmed(Bar b);
 bool item_checked(const Item &i);
 void set_item_checked(const Item &i, bool checked);
 std::string item_tooltip(const Item &i);
+// What ui::announce told a screen reader since the last reset, oldest first.
+struct Announcement {
+    Panel panel;
+    std::string text;
+    bool operator==(const Announcement &) const = default;
+};
+const std::vector<Announcement> &announcements();
+// The note ui::set_title_note put after a panel's title ("" for none).
+std::string title_note(Panel p);
+// Readable test failures.
+inline void PrintTo(const Announcement &a, std::ostream *os)
+{
+    *os << "panel " << static_cast<int>(a.panel) << ": \"" << a.text << '"';
+}
 Panel active_panel_value();
 void set_active_panel(Panel p);
 // Pointer position relative to an area, and the area's size, as ui::pointer_in reports.

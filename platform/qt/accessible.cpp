@@ -1,20 +1,34 @@
 // What assistive tools are told about the panels beyond the toolkit's own
-// account: each panel a window or a dialog, a choice box named by its label
-// rather than by its value, and a value display named by its caption.
+// account: each panel a window or a dialog, a value display named by its
+// caption, a caption without its mnemonic mark, a page a document. Choice boxes keep the
+// toolkit's account: their choice is the name and the value, and the caption
+// whose buddy they are labels them.
 #include "platform/qt/qt_internal.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QComboBox>
 #include <QLabel>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace {
+// A caption's text as it reads: its mnemonic mark gone ("&&" is one "&").
+QString without_mnemonic(const QString &text)
+{
+    QString read;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        else if (text[i] == QLatin1Char('&'))
+            continue;
+        read += text[i];
+    }
+    return read;
+}
+
 QString plain(QString caption)
 {
-    caption.remove(QLatin1Char('&'));
-    caption = caption.trimmed();
+    caption = without_mnemonic(caption).trimmed();
     if (caption.endsWith(QLatin1Char(':')))
         caption.chop(1);
     return caption;
@@ -49,32 +63,6 @@ class PanelWindow : public QAccessibleWidget {
     }
 };
 
-// Named by its label, its shown choice as the value; Press opens its list.
-class NamedChoice : public QAccessibleWidget {
-  public:
-    explicit NamedChoice(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
-    QString text(QAccessible::Text t) const override
-    {
-        auto *box = static_cast<QComboBox *>(widget());
-        if (t == QAccessible::Name)
-            return box->accessibleName().isEmpty() ? caption_of(box) : box->accessibleName();
-        if (t == QAccessible::Value)
-            return box->currentText();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override
-    {
-        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString &action) override
-    {
-        if (action == showMenuAction() || action == pressAction())
-            static_cast<QComboBox *>(widget())->showPopup();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-};
-
 // A value display with a caption: "Status: KR4 Connected", or the caption
 // alone while it shows nothing, as a sighted user reads the row. A label
 // without one is named by its own text, as the toolkit does.
@@ -104,21 +92,26 @@ class CaptionedValue : public QAccessibleWidget {
         QString text = label->text();
         if (Qt::mightBeRichText(text))
             text = QTextDocumentFragment::fromHtml(text).toPlainText();
+        // only a caption's mark is a mnemonic; any other label shows it
+        if (label->buddy())
+            text = without_mnemonic(text);
         return text.trimmed();
     }
 };
 
 // Our windows are plain widgets (dialogs and main windows have their own
-// account); every choice box and label of the program gets the ones above.
+// account); every label of the program gets the one above.
 QAccessibleInterface *panel_interfaces(const QString &, QObject *object)
 {
     auto *w = qobject_cast<QWidget *>(object);
     if (!w)
         return nullptr;
+    if (QAccessibleInterface *a = qtb::announcer_interface(object))
+        return a;
+    if (QAccessibleInterface *a = qtb::page_interface(object))
+        return a;
     if (w->isWindow() && w->metaObject() == &QWidget::staticMetaObject)
         return new PanelWindow(w);
-    if (auto *box = qobject_cast<QComboBox *>(w))
-        return new NamedChoice(box);
     if (auto *label = qobject_cast<QLabel *>(w); label && !w->isWindow())
         return new CaptionedValue(label);
     return nullptr;

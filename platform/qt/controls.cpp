@@ -169,15 +169,33 @@ class WidgetView final : public rec::View {
             break;
         }
     }
-    void show_maximum(int maximum) override { ::show_maximum(c.widget, maximum); }
-    void show_text(const std::string &text) override { set_text_of(c.widget, from(text)); }
+    void show_maximum(int maximum) override
+    {
+        ::show_maximum(c.widget, maximum);
+        qtb::describe_range(c.widget);
+    }
+    void show_text(const std::string &text) override
+    {
+        const QString before = qtb::text_of_label(c.widget);
+        set_text_of(c.widget, from(text));
+        qtb::text_shown(c.widget, before);
+    }
     void show_number(double, const std::string &text) override
     {
         set_text_of(c.widget, from(text));
     }
     void show_dimmed(bool dimmed) override { c.widget->setEnabled(!dimmed); }
-    void show_visible(bool visible) override { c.widget->setVisible(visible); }
-    void show_tooltip(const std::string &text) override { c.widget->setToolTip(from(text)); }
+    void show_visible(bool visible) override
+    {
+        const bool was_hidden = c.widget->isHidden();
+        c.widget->setVisible(visible);
+        qtb::visibility_shown(c.widget, was_hidden);
+    }
+    void show_tooltip(const std::string &text) override
+    {
+        c.widget->setToolTip(from(text));
+        qtb::describe_range(c.widget);
+    }
     void show_style(const rec::Record &) override { apply_style(c); }
     void stop_timer() override
     {
@@ -377,16 +395,67 @@ void ui::set_tooltip(const Ctrl &c, std::string_view text)
     write(c, [&](rec::Record &r, rec::View *v) { rec::write_tooltip(r, text, v); });
 }
 
+namespace {
+// The chosen button's fill: the palette's highlight, moved away from the
+// other buttons' face until it stands out at 3:1 (with room for the style's
+// own shading of a pressed button), and text that reads on it at 4.5:1.
+struct ChosenColours {
+    QColor fill, text;
+};
+
+ChosenColours chosen_colours(const QPalette &palette)
+{
+    const QColor face = palette.color(QPalette::Active, QPalette::Button);
+    QColor fill = palette.color(QPalette::Active, QPalette::Highlight);
+    const bool light_face = contrast(face, Qt::black) > contrast(face, Qt::white);
+    for (int step = 0; step < 24 && contrast(fill, face) < 3.5; ++step)
+        fill = light_face ? fill.darker(112) : fill.lighter(112);
+    QColor text = palette.color(QPalette::Active, QPalette::HighlightedText);
+    if (contrast(text, fill) < min_contrast)
+        text = contrast(fill, Qt::black) >= contrast(fill, Qt::white) ? QColor(Qt::black)
+                                                                      : QColor(Qt::white);
+    return {fill, text};
+}
+
+// Keeps a chosen button's colours in step with the desktop's palette.
+class ChosenLook : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::StyleChange) {
+            auto *b = static_cast<QAbstractButton *>(watched);
+            qtb::mark_chosen(b, b->isChecked());
+        }
+        return false;
+    }
+};
+} // namespace
+
 namespace qtb {
-// Bold letters besides the style's pressed look: some styles draw a checked
-// button barely darker. Only the weight is set, so the font and the palette
-// still follow the desktop's (a style sheet would freeze the palette).
+// The chosen button differs from the others by its fill, not only by bold
+// letters (some styles draw a checked button barely darker). Only the fill,
+// the text colour and the weight are set, so the rest follows the desktop's
+// palette and style (a style sheet would freeze them).
 void mark_chosen(QWidget *button, bool chosen)
 {
+    if (!button->property("gyrovanChosenLook").toBool()) {
+        button->setProperty("gyrovanChosenLook", true);
+        button->installEventFilter(new ChosenLook(button));
+    }
     QFont font;
     if (chosen)
         font.setBold(true);
     button->setFont(font);
+    QPalette palette = QApplication::palette(button);
+    if (chosen) {
+        const ChosenColours colours = chosen_colours(palette);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Button, colours.fill);
+            palette.setColor(group, QPalette::ButtonText, colours.text);
+        }
+    }
+    button->setPalette(palette);
 }
 
 void make_timer(Control &c)

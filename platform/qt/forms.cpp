@@ -59,6 +59,13 @@ void prepare(qtb::Control &c)
     case Kind::number:
         static_cast<QLineEdit *>(w)->setReadOnly(true);
         break;
+    case Kind::text:
+        // A line whose text changes keeps room for the longest it shows
+        // ("lines" in its form), so its window neither grows nor jumps.
+        if (const int lines = w->property("lines").toInt(); lines > 0)
+            w->setMinimumHeight(lines * w->fontMetrics().lineSpacing() +
+                                w->contentsMargins().top() + w->contentsMargins().bottom());
+        break;
     case Kind::graph:
         qtb::make_graph(c);
         break;

@@ -170,6 +170,8 @@ bool ui::load_bar(Bar b)
     if (qtb::panel_made(carrier)) {
         const bool complete = build_bar(b);
         reflect_records(b);
+        if (QMenuBar *made = bars[index(b)])
+            qtb::describe_panel(made);
         return complete;
     }
     if (!qtb::panel_waiting(carrier)) {

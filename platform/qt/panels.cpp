@@ -25,6 +25,9 @@ std::vector<QWidget *> panels;
 std::vector<bool> waiting;
 // The control the program last gave the focus to on each panel not made yet.
 std::vector<qtb::Control *> kept_focus;
+// Each panel's title as its form or the start gave it, and the note after it.
+std::vector<QString> base_titles;
+std::vector<QString> title_notes;
 
 std::size_t index(Panel p) { return static_cast<std::size_t>(p); }
 
@@ -44,6 +47,14 @@ QWidget *main_window()
         if (program_forms.panels[i].kind == ui::PanelKind::main)
             return panels[i];
     return nullptr;
+}
+
+// The title and, after a dash, the note the program put there.
+void show_title(Panel p, QWidget *w)
+{
+    const QString &note = title_notes[index(p)];
+    w->setWindowTitle(note.isEmpty() ? base_titles[index(p)]
+                                     : base_titles[index(p)] + QStringLiteral(" — ") + note);
 }
 
 // Centres a dialog over its owner, within the owner's screen.
@@ -87,6 +98,8 @@ void set_forms(const ui::Forms &forms)
     panels.resize(std::max(panels.size(), forms.panels.size()), nullptr);
     waiting.resize(panels.size(), false);
     kept_focus.resize(panels.size(), nullptr);
+    base_titles.resize(panels.size());
+    title_notes.resize(panels.size());
     size_bars(forms.bars.size());
 }
 
@@ -166,11 +179,14 @@ bool make_panel(Panel p)
         w->setParent(main_window(), Qt::Dialog);
     if (kind_of(p) == ui::PanelKind::main)
         w->setWindowTitle(QStringLiteral("Gyrovan ") + QString::fromLatin1(VERSION_TEXT));
+    base_titles[index(p)] = w->windowTitle();
+    show_title(p, w);
     w->hide();
     panels[index(p)] = w;
     install_bars_of(p, w);
     // each control shows its record as it is bound
     const bool bound = bind_panel(p, w);
+    describe_panel(w);
     give_kept_focus(p);
     return bound;
 }
@@ -293,6 +309,16 @@ void ui::hide_panel(Panel p)
     QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     if (had_keyboard && !is_main_level(p) && owner && owner->isVisible())
         owner->activateWindow();
+}
+
+void ui::set_title_note(Panel p, std::string_view note)
+{
+    if (!qtb::known(p))
+        return;
+    title_notes[index(p)] = QString::fromUtf8(note.data(), qsizetype(note.size()));
+    // one not made yet shows it when it is
+    if (QWidget *w = panels[index(p)])
+        show_title(p, w);
 }
 
 bool ui::panel_visible(Panel p)

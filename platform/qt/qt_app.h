@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenuBar;
@@ -27,6 +28,10 @@ QAction *action(const Item &i);
 // Key value handed to a panel's key callback for a toolkit key and modifiers
 // (see keys.cpp for the numbering); 0 for keys that are not delivered.
 int key_value(int qt_key, int qt_modifiers);
+
+// Tests: what was announced to screen readers so far, oldest first (the
+// toolkit passes it on only while one listens).
+const std::vector<std::string> &announced();
 
 // Tests: read the forms "<name>.ui" from this folder instead of "Gyrovan.uir".
 void set_form_root(const std::string &folder);

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+class QAccessibleInterface;
 class QAction;
 class QByteArray;
 class QLabel;
 class QMenuBar;
+class QObject;
 class QTimer;
 class QWidget;
 class QWindow;
@@ -172,6 +174,21 @@ void start_application(int &argc, char **argv);
 void install_event_filter();
 // Roles and names for assistive tools (accessible.cpp).
 void install_accessible_interfaces();
+// What they hear beyond that (announce.cpp). With GYROVAN_ACCESSIBLE_IDS=1
+// set at start, every widget a form names is described by that name, for
+// test drivers; else a spin box by its range and a widget by the hint beside
+// it (a label's "describes"). A label marked "live" in its form announces
+// its changes while its window shows, as ui::announce does.
+bool accessible_ids();
+QAccessibleInterface *announcer_interface(QObject *object);
+void describe_panel(QWidget *root);
+void describe_range(QWidget *w);
+QString text_of_label(QWidget *w);
+void text_shown(QWidget *w, const QString &before);
+void visibility_shown(QWidget *w, bool was_hidden);
+void announce(QWidget *window, const QString &text);
+// A page control as a document with its headings and links (guide_document.cpp).
+QAccessibleInterface *page_interface(QObject *object);
 // Number inputs keep a half-typed edit through focus changes nobody chose
 // (focus.cpp); the program's own focus moves and quiet showing go there too.
 void install_focus_keeper();

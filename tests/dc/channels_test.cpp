@@ -139,6 +139,20 @@ TEST_P(DcEachChannel, StopSendsOffClearsRunningAndBrakeAndFocusesRun)
     EXPECT_EQ(headless::focus(), c.run);
 }
 
+// The buttons' dimming is all a sighted user sees of a run: a listener hears
+// each start and stop, and a voltage change says nothing.
+TEST_P(DcEachChannel, RunAndStopAreAnnouncedOnTheDcPanel)
+{
+    const Channel &c = *GetParam();
+    const std::string channel = std::string("Channel ") + c.name;
+    ASSERT_TRUE(headless::fire(c.run));
+    ASSERT_TRUE(headless::fire(c.voltage));
+    ASSERT_TRUE(headless::fire(c.stop));
+    EXPECT_EQ(headless::announcements(),
+              (std::vector<headless::Announcement>{{Panel::dc, channel + " running"},
+                                                   {Panel::dc, channel + " stopped"}}));
+}
+
 TEST_P(DcEachChannel, VoltageSendsDirectionAndVoltageWhetherRunningOrNot)
 {
     const Channel &c = *GetParam();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -283,6 +284,34 @@ TEST_F(FirmwareTest, SlowButSingleAcknowledgesComplete)
 // step every 51 bytes.
 const std::string sixty_records = joined(data_records(60), "\n") + end_record + "\n";
 constexpr int step_of_60_records = 2591 / 50;
+
+// The download panel and the result popup are what a sighted user sees; a
+// listener hears the start and the result's words too.
+TEST_F(FirmwareTest, TheStartAndTheResultAreAnnounced)
+{
+    const struct {
+        const char *name;
+        bool image;
+        std::vector<headless::Announcement> heard;
+    } rows[] = {
+        {"completed",
+         true,
+         {{Panel::download, "Firmware download started"}, {Panel::download, completed}}},
+        // a missing image is found before the transfer panel shows
+        {"no image", false, {{Panel::download, missing}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(headless::program_dir() + "/stepper.s19");
+        if (row.image)
+            put_image(joined(records(3), "\n"));
+        const auto &heard = headless::announcements();
+        const std::size_t before = heard.size();
+        ASSERT_TRUE(download());
+        EXPECT_EQ(std::vector(heard.begin() + static_cast<std::ptrdiff_t>(before), heard.end()),
+                  row.heard);
+    }
+}
 
 TEST_F(FirmwareTest, AbortIsSeenOnlyAtTheNextProgressStep)
 {

@@ -1,6 +1,7 @@
 // Level buttons (step mode, phase currents, motor type, DC limits) show the
-// chosen one as checked: to assistive tools, and on screen in the style's own
-// way with text that reads well in light and dark palettes, dimmed when dimmed.
+// chosen one as checked: to assistive tools, and on screen by a fill that
+// stands out from the others' at 3:1, with text that reads well on it in
+// light and dark palettes, dimmed when dimmed.
 #include "backend.h"
 
 #include "platform/qt/qt_app.h"
@@ -147,8 +148,11 @@ TEST_F(Choices, ChosenLevelIsDrawnCheckedWithReadableTextInLightAndDarkPalettes)
             const Drawn off = drawn(w);
             ui::set_int(c, 1);
             const Drawn on = drawn(w);
-            // Checked is drawn as the style draws it, not only in other letters.
+            // Checked differs by its fill, not only in other letters, at 3:1
+            // against the others.
             EXPECT_NE(on.face, off.face) << where(c) << ", " << palette << " palette";
+            EXPECT_GE(contrast(on.face, off.face), 3.0)
+                << where(c) << ", " << palette << " palette";
             EXPECT_GE(on.contrast, 4.5) << where(c) << ", " << palette << " palette";
 
             ui::set_dimmed(c, true);

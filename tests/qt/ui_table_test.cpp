@@ -320,13 +320,14 @@ TEST_F(Forms, EveryItemIsInAMenuOfItsBar)
     }
 }
 
-// Screen readers and UI automation find every widget by its description,
-// which is its objectName; controls are named as their label reads.
-TEST_F(Forms, EveryWidgetIsDescribedByItsName)
+// A screen reader reads a description after the name: a form never makes
+// that a code name (test drivers ask for those at start); controls are named
+// as their label reads.
+TEST_F(Forms, NoWidgetIsDescribedByItsCodeNameAndControlsAreNamedAsTheyRead)
 {
     for (QWidget *w : all_widgets()) {
         const std::string name = w->objectName().toStdString();
-        EXPECT_EQ(w->accessibleDescription(), w->objectName()) << name;
+        EXPECT_NE(w->accessibleDescription(), w->objectName()) << name;
         if (qobject_cast<QLabel *>(w)) {
             EXPECT_TRUE(w->accessibleName().isEmpty()) << name << ": a label speaks its text";
         }

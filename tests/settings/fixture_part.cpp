@@ -13,6 +13,7 @@ void reset()
     tmax = 24.0;
     tmin = 0.0;
     dd = 0;
+    settings_folder.clear();
 }
 
 [[maybe_unused]] const bool registered =

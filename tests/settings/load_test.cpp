@@ -4,6 +4,7 @@
 
 #include "dc/dc.h"
 #include "link/link.h"
+#include "settings/flows.h"
 #include "stepper/stepper.h"
 
 #include <algorithm>
@@ -291,12 +292,77 @@ TEST_F(LoadTest, AMissingFileAtStartUpStillEndsTheQuietLoad)
     EXPECT_EQ(Tmax, 150.0);
     EXPECT_EQ(tmax, 24.0);
 
-    // asked and confirmed, a missing file says so and where it was looked for
+    // a later load of a missing file says so and where it was looked for,
+    // without asking first
     load_file();
-    ASSERT_EQ(headless::popups().size(), 2u);
-    EXPECT_EQ(headless::popups()[1].title, "Warning");
-    EXPECT_EQ(headless::popups()[1].text, "Gyrovan.ini is missing: there is no such file in\n" +
+    ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(headless::popups()[0].title, "Warning");
+    EXPECT_EQ(headless::popups()[0].text, "Gyrovan.ini is missing: there is no such file in\n" +
                                               headless::program_dir() + "\n\nNothing was changed.");
+}
+
+// The file is checked before "Current Settings will be lost" is asked: a
+// file that would be refused is refused without the question; only a file
+// that loads brings it.
+TEST_F(LoadTest, AFileThatWouldBeRefusedIsRefusedWithoutTheQuestion)
+{
+    std::string junk = file_text({{1, 1200}});
+    junk.replace(junk.find("73\r\n"), 2, "seventy-three");
+    const struct {
+        const char *name;
+        std::string contents; // empty: no file
+        std::vector<headless::Popup::Kind> popups;
+        int speed_after;
+    } cases[] = {
+        {"missing", "", {headless::Popup::message}, 99},
+        {"junk", junk, {headless::Popup::message}, 99},
+        {"without the marker", file_text({{1, 1200}, {43, 74}}), {headless::Popup::message}, 99},
+        {"a settings file", file_text({{1, 1200}}), {headless::Popup::confirm}, 1200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("asked-") + std::to_string(&c - cases) + ".ini";
+        if (!c.contents.empty())
+            write_file(name, c.contents);
+        use_file(name);
+        speed = 99;
+        headless::clear_popups();
+        headless::answer_confirm(true);
+
+        load_file();
+
+        std::vector<headless::Popup::Kind> kinds;
+        for (const auto &p : headless::popups())
+            kinds.push_back(p.kind);
+        EXPECT_EQ(kinds, c.popups);
+        EXPECT_EQ(speed, c.speed_after);
+        EXPECT_EQ(dd, 0);
+    }
+}
+
+// The check a load makes first reads and judges the file and changes nothing.
+TEST_F(LoadTest, TheCheckGivesTheRecordOrTheRefusalAndChangesNothing)
+{
+    write_file("good.ini", file_text({{1, 1200}}));
+    write_file("bad.ini", file_text({{1, 1200}, {43, 74}}));
+    const std::vector<double> record_before(std::begin(double_array), std::end(double_array));
+
+    const auto good = settings_flow::check_file(files::full_path("good.ini").c_str());
+    EXPECT_EQ(good.kind, settings_flow::Checked::ok);
+    EXPECT_EQ(good.values[1], 1200.0);
+    EXPECT_EQ(good.values[43], 73.0);
+
+    const auto bad = settings_flow::check_file(files::full_path("bad.ini").c_str());
+    EXPECT_EQ(bad.kind, settings_flow::Checked::refused);
+    EXPECT_EQ(bad.why.text(),
+              "line 44: 74 stands where the settings marker 73 belongs, so this is not a "
+              "settings file");
+    EXPECT_EQ(settings_flow::check_file(files::full_path("none.ini").c_str()).kind,
+              settings_flow::Checked::missing);
+
+    EXPECT_EQ(speed, 0);
+    EXPECT_EQ(std::vector<double>(std::begin(double_array), std::end(double_array)), record_before);
+    EXPECT_TRUE(headless::popups().empty());
 }
 
 // A refused file changes nothing, not even the record (so the marker of the

@@ -1,5 +1,6 @@
 // Esc, the global stop key: it presses the stop button a running motor
 // offers, only while that button is enabled, and otherwise does nothing.
+#include "tests/settings/settings_files.h"
 #include "tests/support/fixture.h"
 
 #include "dc/dc.h"
@@ -192,6 +193,8 @@ TEST_F(EscapeTest, EscInAQuestionAskedDuringARunAnswersNoAndStopsTheMotor)
 {
     ASSERT_TRUE(headless::fire(ctl::indexing_side_button));
     ASSERT_TRUE(headless::fire(ctl::run));
+    // a file that loads, so the question comes
+    write_file("Default_Gyrovan.ini", settings_test::file_text({}));
     mark();
     headless::answer_confirm_by_escape();
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));

@@ -137,6 +137,55 @@ TEST_F(FormsTest, TheChooserOffersSettingsFilesOfTheProgramDirectory)
     }
 }
 
+// The chooser opens where the user last chose a settings file, loading or
+// saving, not beside the program's own files again.
+TEST_F(FormsTest, TheChooserOpensInTheFolderOfTheFileLastChosen)
+{
+    const std::string elsewhere = headless::program_dir() + "/elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::copy_file(files::full_path("chosen.txt"), elsewhere + "/kept.ini");
+    const std::string other = headless::program_dir() + "/other";
+    std::filesystem::create_directory(other);
+
+    headless::answer_file(elsewhere + "/kept.ini");
+    load_2(); // loaded from "elsewhere"
+    save_2(); // cancelled
+    headless::answer_file(other + "/new.ini");
+    save_2(); // saved into "other"
+    load_2(); // cancelled
+    std::filesystem::remove_all(other);
+    save_2(); // its folder is gone: the program's again
+
+    std::vector<std::string> folders;
+    for (const auto &p : headless::popups())
+        if (p.kind == chooser)
+            folders.push_back(p.choice.folder);
+    EXPECT_EQ(folders, (std::vector<std::string>{headless::program_dir(), elsewhere, elsewhere,
+                                                 other, headless::program_dir()}));
+    EXPECT_EQ(speed, 3333);
+}
+
+// Ctrl+S (and Save as) says where the settings went, in the title of each
+// panel a user works in and to a screen reader, never in a popup.
+TEST_F(FormsTest, ASaveSaysWhereItWentInTheTitlesWithoutAPopup)
+{
+    ui::display_panel(Panel::stepper);
+    ASSERT_TRUE(headless::select(item::save_silent(Bar::stepper)));
+    const std::string into = files::full_path("Gyrovan.ini");
+    EXPECT_TRUE(headless::popups().empty());
+    for (Panel p : {Panel::main, Panel::stepper, Panel::dc})
+        EXPECT_EQ(headless::title_note(p), "settings saved to " + into);
+    ASSERT_FALSE(headless::announcements().empty());
+    EXPECT_EQ(headless::announcements().back(),
+              (headless::Announcement{Panel::stepper, "Settings saved to " + into}));
+
+    headless::answer_file(headless::program_dir() + "/picked.ini");
+    ASSERT_TRUE(headless::select(item::save(Bar::main)));
+    EXPECT_EQ(popup_kinds(), Kinds{chooser});
+    EXPECT_EQ(headless::title_note(Panel::dc),
+              "settings saved to " + headless::program_dir() + "/picked.ini");
+}
+
 TEST_F(FormsTest, CancellingTheChooserDoesNothing)
 {
     const std::string before = read_file("Gyrovan.ini");
@@ -199,23 +248,19 @@ TEST_F(FormsTest, TheDefaultSettingsControlLoadsTheDefaultFileOnCommitOnly)
     EXPECT_EQ(speed, 2222);
 }
 
-// A confirmed load that finds no file must not look like one that worked.
+// A load that finds no file must not look like one that worked; the file is
+// looked for before anyone is asked, so nothing is asked.
 TEST_F(FormsTest, TheDefaultLoadWithoutItsFileSaysWhereItLooked)
 {
     std::filesystem::remove(files::full_path("Default_Gyrovan.ini"));
+    headless::answer_confirm(true);
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));
-    ASSERT_EQ(popup_kinds(), (Kinds{confirm, headless::Popup::message}));
-    EXPECT_EQ(headless::popups()[1].title, "Warning");
-    EXPECT_EQ(headless::popups()[1].text,
+    ASSERT_EQ(popup_kinds(), (Kinds{headless::Popup::message}));
+    EXPECT_EQ(headless::popups()[0].title, "Warning");
+    EXPECT_EQ(headless::popups()[0].text,
               "Default_Gyrovan.ini is missing: there is no such file in\n" +
                   headless::program_dir() + "\n\nNothing was changed.");
     EXPECT_EQ(speed, 0);
-
-    // answered No, nothing is looked for and nothing said
-    headless::clear_popups();
-    headless::answer_confirm(false);
-    ASSERT_TRUE(headless::fire(ctl::load_default_settings));
-    EXPECT_EQ(popup_kinds(), Kinds{confirm});
 }
 
 // A shipped defaults file that someone broke is refused with the reason and
@@ -229,9 +274,10 @@ TEST_F(FormsTest, ARefusedDefaultFileSaysWhyAndChangesNothing)
 
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));
 
-    ASSERT_EQ(popup_kinds(), (Kinds{confirm, headless::Popup::message}));
-    EXPECT_EQ(headless::popups()[1].title, "Warning");
-    EXPECT_EQ(headless::popups()[1].text,
+    // refused before "Current Settings will be lost" would be asked
+    ASSERT_EQ(popup_kinds(), (Kinds{headless::Popup::message}));
+    EXPECT_EQ(headless::popups()[0].title, "Warning");
+    EXPECT_EQ(headless::popups()[0].text,
               "Default_Gyrovan.ini was not loaded: line 44: \"seventy-three\" is not a number."
               "\n\nNothing was changed.\n" +
                   files::full_path("Default_Gyrovan.ini"));
@@ -276,9 +322,12 @@ TEST_F(StartAndExit, AFirstStartWithoutGyrovanIniChangesNothingAndLaterLoadsAsk)
         EXPECT_TRUE(headless::popups().empty());
         EXPECT_EQ(dd, 0);
         EXPECT_EQ(speed, 0);
+        // once there is a file to load, loading it asks
+        std::ofstream(files::full_path("Gyrovan.ini"), std::ios::binary) << file_text({});
         headless::answer_confirm(false);
         headless::select(item::load_silent(Bar::main));
-        EXPECT_EQ(headless::popups().size(), 1u);
+        ASSERT_EQ(headless::popups().size(), 1u);
+        EXPECT_EQ(headless::popups()[0].kind, headless::Popup::confirm);
     });
 
     ASSERT_EQ(run_program(), 0);

@@ -214,6 +214,11 @@ TEST_F(TablePanelTest, RowInProgressFollowsTheBells)
     EXPECT_EQ(ui::get_text(ctl::run_state), "STOP");
     EXPECT_TRUE(marked_rows().empty());
     EXPECT_EQ(headless::timeline_marker(ctl::index_timeline), 0);
+    // the mark is a colour: a listener hears each row as it starts
+    EXPECT_EQ(headless::announcements(),
+              (std::vector<headless::Announcement>{{Panel::stepper, "Row 1 in progress"},
+                                                   {Panel::stepper, "Row 3 in progress"},
+                                                   {Panel::stepper, "Row 4 in progress"}}));
 }
 
 TEST_F(TablePanelTest, LoopedMarkerWrapsAndTheStoppedMovesBellClearsIt)

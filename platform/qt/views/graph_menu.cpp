@@ -319,7 +319,8 @@ void add_chart_tools(Graph &g)
     // has the keyboard (the border is there all the time, so nothing moves).
     view->setFocusPolicy(Qt::StrongFocus);
     view->setAccessibleName(placeholder->accessibleName());
-    view->setAccessibleDescription(placeholder->objectName());
+    if (accessible_ids())
+        view->setAccessibleDescription(placeholder->objectName());
     view->setStyleSheet(
         QStringLiteral("QGraphicsView { border: 2px solid transparent; }"
                        "QGraphicsView:focus { border: 2px solid palette(highlight); }"));

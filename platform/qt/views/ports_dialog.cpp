@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -146,11 +147,42 @@ class PortsDialog : public QDialog {
         });
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
+        buttons_ = buttons;
 
         fill_devices();
         for (int i = 0; i < port_count; ++i)
             show_opens(i);
         resize(720, sizeHint().height());
+    }
+
+  protected:
+    // Tab goes through the stops in reading order, the buttons as they stand
+    // left to right, and round: the box's own order lets Tab from a choice box
+    // skip Save and Cancel, and then keeps it among the buttons.
+    bool focusNextPrevChild(bool next) override
+    {
+        std::vector<QWidget *> stops{table_};
+        stops.insert(stops.end(), choosers_.begin(), choosers_.end());
+        for (QAbstractButton *b : buttons_->buttons())
+            stops.push_back(b);
+        std::sort(stops.begin() + 1 + port_count, stops.end(),
+                  [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
+        const QWidget *focus = QApplication::focusWidget();
+        auto at = std::find_if(stops.begin(), stops.end(), [focus](const QWidget *w) {
+            return w == focus || w->isAncestorOf(focus);
+        });
+        if (at == stops.end())
+            return QDialog::focusNextPrevChild(next);
+        const std::size_t count = stops.size();
+        std::size_t i = static_cast<std::size_t>(at - stops.begin());
+        for (std::size_t step = 0; step < count; ++step) {
+            i = next ? (i + 1) % count : (i + count - 1) % count;
+            if (stops[i]->isEnabled() && stops[i]->isVisible()) {
+                stops[i]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return false;
     }
 
   private:
@@ -218,6 +250,7 @@ class PortsDialog : public QDialog {
     }
 
     QTableWidget *table_ = nullptr;
+    QDialogButtonBox *buttons_ = nullptr;
     std::array<QComboBox *, port_count> choosers_{};
     std::array<QLabel *, port_count> opens_{};
 };

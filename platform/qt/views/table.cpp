@@ -149,6 +149,13 @@ class RowsModel : public QAbstractTableModel {
             return true;
         } else if (watched == view_ && e->type() == QEvent::Hide) {
             timer_->stop();
+        } else if (watched == view_ && e->type() == QEvent::FocusIn && following_) {
+            // Browsing by keyboard starts at the newest row, as the table
+            // shows it, without selecting (which would stop the following).
+            refresh();
+            if (rowCount() > 0)
+                view_->selectionModel()->setCurrentIndex(index(rowCount() - 1, 0),
+                                                         QItemSelectionModel::NoUpdate);
         }
         return false;
     }
