@@ -39,7 +39,7 @@ inline std::string placed_path(std::string_view file_name)
     return place_of(file_name, program_dir(), data_dir());
 }
 
-// The rest is shared by both backends (platform/file_io.cpp).
+// The rest is shared by both backends (platform/common/file_io.cpp).
 
 // A whole regular file of at most `limit` bytes. Nothing when it is missing,
 // is no regular file (a FIFO or device is never waited on), is larger than

@@ -9,7 +9,7 @@
 # tools); the command line's backend also from the command line (cli/).
 # The platform (the seam and its backends) names no panel, bar, control or
 # item of the program: those live in ui/roles.h, above it.
-# The README's layer table must name the same libraries in the same layers.
+# The layer table of ARCHITECTURE.md must name the same libraries in the same layers.
 # Prints each offending file and include; fails when there is one.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -96,17 +96,17 @@ while read -r file name; do
 done < <(grep -rnoE --include='*.cpp' --include='*.h' '\b(Panel|Bar)::[a-z_]+|\b(ctl|item)::[a-z_]+' platform |
     sed -E 's/^([^:]*):[0-9]+:/\1 /' | sort -u)
 
-# the README's layer table names the same libraries in the same layers
+# the architecture guide's layer table names the same libraries in the same layers
 declare -A listed
 for lib in "${!level[@]}"; do
     listed[${level[$lib]}]+="$lib "
 done
 for ((i = 0; i < n; i++)); do
     want=$(tr ' ' '\n' <<<"${listed[$i]}" | sed '/^$/d' | sort | tr '\n' ' ')
-    row=$(grep -E "^ *\| $((i + 1)) \|" README.md | head -n 1 | cut -d'|' -f3 || true)
+    row=$(grep -E "^ *\| $((i + 1)) \|" ARCHITECTURE.md | head -n 1 | cut -d'|' -f3 || true)
     have=$(grep -o '`[a-z_]*/`' <<<"$row" | tr -d '`/' | sort | tr '\n' ' ' || true)
     if [[ $want != "$have" ]]; then
-        echo "README.md: layer $((i + 1)) lists ${have:-nothing}where cmake/layers.txt has $want"
+        echo "ARCHITECTURE.md: layer $((i + 1)) lists ${have:-nothing}where cmake/layers.txt has $want"
         faults=$((faults + 1))
     fi
 done

@@ -55,7 +55,7 @@ TEST(UserGuide, TheBuiltGuideHoldsTheUserSectionsWithTheirPictures)
          {"What the program does", "Using Gyrovan", "Ports", "Keyboard", "Troubleshooting"})
         EXPECT_TRUE(html.contains(QLatin1String(section))) << section;
     // the builder's and developer's sections stay out
-    for (const char *section : {"Two commands", "Design notes", "Performance", "Screenshots"})
+    for (const char *section : {"Two commands", "For developers", "Performance", "Screenshots"})
         EXPECT_FALSE(html.contains(QLatin1String(section))) << section;
     EXPECT_FALSE(html.contains(QStringLiteral("docs/screenshots/")));
     EXPECT_EQ(html.count(QStringLiteral("src=\"data:image/png;base64,")),
