@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/popup.h"
 #include "platform/ui.h"
+#include "settings/changes.h"
 #include "settings/flows.h"
 #include "settings/layout.h"
 #include "settings/record.h"
@@ -102,6 +103,15 @@ void show_loaded_values()
     ui::set_int(ctl::voltage2, voltage_dc2);
 }
 
+// Under the question: the settings the file would change, then the file.
+std::string what_would_change(const record::Values &loaded)
+{
+    record::Values current;
+    std::copy(std::begin(double_array), std::end(double_array), current.begin());
+    record::pack(current, settings_layout());
+    return changes::listing(changes::rows(current, loaded)) + "\n\n" + path;
+}
+
 popup::FileChoice chooser(const char *title, const char *accept_label, bool saving)
 {
     return {title, accept_label, files::program_dir(), "*.ini", "*.ini;*.txt", saving};
@@ -110,19 +120,13 @@ popup::FileChoice chooser(const char *title, const char *accept_label, bool savi
 
 settings_flow::Outcome settings_flow::load_path()
 {
-    // No is the default: Enter alone must not replace what the panels hold.
-    if (dd == 0 &&
-        !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
-                        popup::Default::no, path))
-        return {Outcome::declined, {}, 0};
+    const bool asked = dd == 0;
     dd = 0;
-    // The load may swap the motor panel or the mode and sends the parameters
-    // again: what runs is stopped first, once the user has confirmed.
-    stop_what_runs();
-
-    // A file that is refused leaves even double_array as it was, so an
-    // earlier record's marker is never judged again and nothing of the
-    // refused file goes out with the next save.
+    // The file is read and checked before anything is asked: one that would
+    // be refused is refused without a question, and the question lists what
+    // the load would change. A refused file leaves even double_array as it
+    // was, so an earlier record's marker is never judged again and nothing of
+    // the refused file goes out with the next save.
     Outcome outcome{Outcome::refused, {}, 0};
     bool missing = false;
     const auto text = read_file(path, missing, outcome.why);
@@ -131,11 +135,20 @@ settings_flow::Outcome settings_flow::load_path()
             outcome.kind = Outcome::missing;
         return outcome;
     }
-    record::Values values;
-    std::copy(std::begin(double_array), std::end(double_array), values.begin());
-    if (!record::apply(*text, values, settings_layout(), &outcome.why))
+    const auto values = record::check(*text, &outcome.why);
+    if (!values)
         return outcome;
-    std::copy(values.begin(), values.end(), std::begin(double_array));
+
+    // No is the default: Enter alone must not replace what the panels hold.
+    if (asked &&
+        !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
+                        popup::Default::no, what_would_change(*values)))
+        return {Outcome::declined, {}, 0};
+    // The load may swap the motor panel or the mode and sends the parameters
+    // again: what runs is stopped first, once the user has confirmed.
+    stop_what_runs();
+    std::copy(values->begin(), values->end(), std::begin(double_array));
+    record::unpack(double_array, settings_layout());
 
     outcome.kind = Outcome::applied;
     outcome.stored_port = com_port;

@@ -177,6 +177,23 @@ std::optional<record::Values> read_counting(std::string_view text, record::Refus
 } // namespace
 
 namespace record {
+namespace {
+// True when the marker passes; otherwise `why` says what stands in its place.
+bool marker_passes(std::span<const double, size> values, std::size_t marker_line, Refusal *why)
+{
+    if (marker_ok(values))
+        return true;
+    if (why) {
+        char found[32];
+        std::snprintf(found, sizeof found, "%.17g", values[marker_index]);
+        *why = {marker_line, std::string(found) +
+                                 " stands where the settings marker 73 belongs, so this is "
+                                 "not a settings file"};
+    }
+    return false;
+}
+} // namespace
+
 std::int32_t to_int(double value)
 {
     if (std::isnan(value))
@@ -228,6 +245,15 @@ std::optional<Values> read(std::string_view text, Refusal *why)
     return read_counting(text, why, marker_line);
 }
 
+std::optional<Values> check(std::string_view text, Refusal *why)
+{
+    std::size_t marker_line = 0;
+    auto values = read_counting(text, why, marker_line);
+    if (!values || marker_passes(*values, marker_line, why))
+        return values;
+    return std::nullopt;
+}
+
 bool apply(std::string_view text, std::span<double, size> values, const Layout &layout,
            Refusal *why)
 {
@@ -236,16 +262,8 @@ bool apply(std::string_view text, std::span<double, size> values, const Layout &
     if (!read_values)
         return false;
     std::copy(read_values->begin(), read_values->end(), values.begin());
-    if (!marker_ok(values)) {
-        if (why) {
-            char found[32];
-            std::snprintf(found, sizeof found, "%.17g", values[marker_index]);
-            *why = {marker_line, std::string(found) +
-                                     " stands where the settings marker 73 belongs, so this is "
-                                     "not a settings file"};
-        }
+    if (!marker_passes(values, marker_line, why))
         return false;
-    }
     unpack(values, layout);
     return true;
 }

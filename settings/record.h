@@ -60,6 +60,10 @@ std::string write(std::span<const double, size> values);
 // anywhere are accepted. Text after the hundredth number is not read.
 std::optional<Values> read(std::string_view text, Refusal *why = nullptr);
 
+// A file's record when it reads and passes the marker test; otherwise nothing,
+// and `why` (when given) says what was wrong.
+std::optional<Values> check(std::string_view text, Refusal *why = nullptr);
+
 // What a load does with a file's text before anything is shown: read it into
 // `values` (left as it was when the read fails), test the marker and, when it
 // passes, unpack. True when the globals were set; otherwise `why` (when

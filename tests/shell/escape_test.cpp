@@ -192,6 +192,11 @@ TEST_F(EscapeTest, EscInAQuestionAskedDuringARunAnswersNoAndStopsTheMotor)
 {
     ASSERT_TRUE(headless::fire(ctl::indexing_side_button));
     ASSERT_TRUE(headless::fire(ctl::run));
+    // a defaults file that would load, so the question is asked
+    std::string defaults;
+    for (int i = 0; i < 100; ++i)
+        defaults += i == 43 ? "73\n" : i == 12 ? "1\n" : "0\n";
+    write_file("Default_Gyrovan.ini", defaults);
     mark();
     headless::answer_confirm_by_escape();
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));

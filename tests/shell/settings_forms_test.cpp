@@ -203,19 +203,22 @@ TEST_F(FormsTest, TheDefaultSettingsControlLoadsTheDefaultFileOnCommitOnly)
 TEST_F(FormsTest, TheDefaultLoadWithoutItsFileSaysWhereItLooked)
 {
     std::filesystem::remove(files::full_path("Default_Gyrovan.ini"));
+    // no question for a file that is not there
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));
-    ASSERT_EQ(popup_kinds(), (Kinds{confirm, headless::Popup::message}));
-    EXPECT_EQ(headless::popups()[1].title, "Warning");
-    EXPECT_EQ(headless::popups()[1].text,
+    ASSERT_EQ(popup_kinds(), (Kinds{headless::Popup::message}));
+    EXPECT_EQ(headless::popups()[0].title, "Warning");
+    EXPECT_EQ(headless::popups()[0].text,
               "Default_Gyrovan.ini is missing: there is no such file in\n" +
                   headless::program_dir() + "\n\nNothing was changed.");
     EXPECT_EQ(speed, 0);
 
-    // answered No, nothing is looked for and nothing said
+    // once it is there, answered No, nothing is loaded and nothing more said
+    write_file("Default_Gyrovan.ini", file_text({{1, 2222}}));
     headless::clear_popups();
     headless::answer_confirm(false);
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));
     EXPECT_EQ(popup_kinds(), Kinds{confirm});
+    EXPECT_EQ(speed, 0);
 }
 
 // A shipped defaults file that someone broke is refused with the reason and
@@ -229,9 +232,10 @@ TEST_F(FormsTest, ARefusedDefaultFileSaysWhyAndChangesNothing)
 
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));
 
-    ASSERT_EQ(popup_kinds(), (Kinds{confirm, headless::Popup::message}));
-    EXPECT_EQ(headless::popups()[1].title, "Warning");
-    EXPECT_EQ(headless::popups()[1].text,
+    // refused before the question: nothing is asked for a file that cannot load
+    ASSERT_EQ(popup_kinds(), (Kinds{headless::Popup::message}));
+    EXPECT_EQ(headless::popups()[0].title, "Warning");
+    EXPECT_EQ(headless::popups()[0].text,
               "Default_Gyrovan.ini was not loaded: line 44: \"seventy-three\" is not a number."
               "\n\nNothing was changed.\n" +
                   files::full_path("Default_Gyrovan.ini"));
