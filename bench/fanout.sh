@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Sixteen boards flashed at once by gyrovan-cli against one board alone: the
-# board simulator at 9600 baud, the same image, wall time of the whole run,
-# the time ratio and each worker's peak memory. Usage:
-#   bench/fanout.sh [BUILD_DIR] [PORTS] [IMAGE_BYTES] [RUNS]
+# Sixteen and sixty-four boards flashed at once by gyrovan-cli against one
+# board alone: the board simulator at 9600 baud, the same image, wall time of
+# the whole run, the time ratio and each worker's peak memory. Usage:
+#   bench/fanout.sh [BUILD_DIR] ["PORTS..."] [IMAGE_BYTES] [RUNS]
 # BUILD_DIR holds bin/gyrovan-cli (build-bench/ by default, built when missing).
 # Prints the figures; nothing is asserted.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
-ports=${2:-16}
+counts=(${2:-16 64})
 bytes=${3:-8000}
 runs=${4:-3}
 
@@ -47,6 +47,8 @@ text += rec('9', b'\0\0')
 open(out, 'w').write(text)
 PY
 
+ports=0
+for n in "${counts[@]}"; do ((n > ports)) && ports=$n; done
 for ((i = 1; i <= ports; i++)); do
     "$bin/gyrovan-board" --link "$work/board$i" --baud 9600 >/dev/null &
     pids+=($!)
@@ -76,14 +78,16 @@ PY
 }
 
 echo "image: $(wc -c <"$work/stepper.s19") bytes, $(wc -l <"$work/stepper.s19") lines; boards at 9600 baud"
-best_one=; best_all=
-for ((r = 1; r <= runs; r++)); do
-    read -r t1 m1 a1 < <(flash 1)
-    read -r tn mn an < <(flash "$ports")
-    printf 'run %d: 1 port %.3f s (peak %d KB); %d ports %.3f s (peak per worker %d KB, mean %d KB); ratio %.3f\n' \
-        "$r" "$t1" "$m1" "$ports" "$tn" "$mn" "$an" "$(python3 -c "print($tn / $t1)")"
-    best_one=$(python3 -c "print(min(${best_one:-$t1}, $t1))")
-    best_all=$(python3 -c "print(min(${best_all:-$tn}, $tn))")
+for n in "${counts[@]}"; do
+    best_one=; best_all=
+    for ((r = 1; r <= runs; r++)); do
+        read -r t1 m1 a1 < <(flash 1)
+        read -r tn mn an < <(flash "$n")
+        printf 'run %d: 1 port %.3f s (peak %d KB); %d ports %.3f s (peak per worker %d KB, mean %d KB); ratio %.3f\n' \
+            "$r" "$t1" "$m1" "$n" "$tn" "$mn" "$an" "$(python3 -c "print($tn / $t1)")"
+        best_one=$(python3 -c "print(min(${best_one:-$t1}, $t1))")
+        best_all=$(python3 -c "print(min(${best_all:-$tn}, $tn))")
+    done
+    printf 'best: 1 port %.3f s, %d ports %.3f s, ratio %.3f\n' "$best_one" "$n" "$best_all" \
+        "$(python3 -c "print($best_all / $best_one)")"
 done
-printf 'best: 1 port %.3f s, %d ports %.3f s, ratio %.3f\n' "$best_one" "$ports" "$best_all" \
-    "$(python3 -c "print($best_all / $best_one)")"

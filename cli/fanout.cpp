@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,10 +22,12 @@
 namespace {
 struct Worker {
     std::string port;
+    std::string temp; // its temporary directory, removed once it ended
     pid_t pid = -1;
     int out = -1; // its stdout
     std::string pending;
     int percent = -1;
+    int step = 0;
     int status = cli::internal;
     bool reported = false;
     std::string json;
@@ -45,13 +48,21 @@ void forward(int sig)
             ::kill(w.pid, sig);
 }
 
-pid_t start(const std::string &self, const std::vector<std::string> &args, const std::string &port,
+// A temporary directory of the worker's own under TMPDIR; empty when none can be made.
+std::string make_temp()
+{
+    const char *root = std::getenv("TMPDIR");
+    std::string pattern = std::string(root && *root ? root : "/tmp") + "/gyrovan-cli.XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+pid_t start(const std::string &self, const std::vector<std::string> &args, const Worker &w,
             int &out)
 {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
         return -1;
-    std::vector<std::string> argv{self, cli::worker_flag, "--port", port};
+    std::vector<std::string> argv{self, cli::worker_flag, w.temp, "--port", w.port};
     // every option but the ports, then the command with its arguments
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--port") {
@@ -86,17 +97,37 @@ pid_t start(const std::string &self, const std::vector<std::string> &args, const
 
 class Progress {
   public:
-    explicit Progress(std::vector<Worker> &workers)
-        : workers_(workers), terminal_(::isatty(STDERR_FILENO) == 1)
+    Progress(std::vector<Worker> &workers, const cli::Options &o)
+        : workers_(workers), o_(o),
+          terminal_(!o.quiet && !o.progress_json && ::isatty(STDERR_FILENO) == 1)
     {
     }
 
-    void update(Worker &w, int percent)
+    void update(Worker &w, int step, int percent)
     {
+        if (o_.quiet)
+            return;
+        if (step != w.step) {
+            w.step = step;
+            w.percent = -1;
+        }
         if (percent == w.percent)
             return;
         const int before = w.percent;
         w.percent = percent;
+        if (o_.progress_json) {
+            const cli::Step *s = step >= 1 && std::size_t(step) <= o_.steps.size()
+                                     ? &o_.steps[std::size_t(step) - 1]
+                                     : nullptr;
+            char fraction[16];
+            std::snprintf(fraction, sizeof fraction, "%.2f", std::clamp(percent, 0, 100) / 100.0);
+            std::fprintf(stderr,
+                         "{\"port\":%s,\"step\":{\"line\":%d,\"command\":%s},\"fraction\":%s}\n",
+                         cli::quoted(w.port).c_str(), s ? s->line : 0,
+                         cli::quoted(s ? s->command : o_.command).c_str(), fraction);
+            std::fflush(stderr);
+            return;
+        }
         if (!terminal_) {
             if (percent / 10 != before / 10 || before < 0)
                 std::fprintf(stderr, "%s: %d %%\n", w.port.c_str(), percent / 10 * 10);
@@ -131,6 +162,7 @@ class Progress {
 
   private:
     std::vector<Worker> &workers_;
+    const cli::Options &o_;
     bool terminal_;
     int drawn_ = 0;
 };
@@ -141,7 +173,9 @@ void take_line(Worker &w, const std::string &line, Progress &progress, bool json
     const std::string kind = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
     if (kind == "progress") {
-        progress.update(w, std::atoi(rest.c_str()));
+        int step = 0, percent = 0;
+        if (std::sscanf(rest.c_str(), "%d %d", &step, &percent) == 2)
+            progress.update(w, step, percent);
     } else if (kind == "json") {
         w.json = rest;
         if (json) {
@@ -169,9 +203,10 @@ int run_ports(const std::string &self, const Options &o, const std::vector<std::
 
     for (std::size_t i = 0; i < workers.size(); ++i) {
         workers[i].port = o.ports[i];
-        workers[i].pid = start(self, args, o.ports[i], workers[i].out);
+        workers[i].temp = make_temp();
+        workers[i].pid = start(self, args, workers[i], workers[i].out);
     }
-    Progress progress(workers);
+    Progress progress(workers, o);
     progress.draw();
     for (;;) {
         std::vector<pollfd> fds;
@@ -217,13 +252,19 @@ int run_ports(const std::string &self, const Options &o, const std::vector<std::
             }
             w.status = WIFEXITED(status) ? WEXITSTATUS(status) : internal;
         }
+        // A worker that was killed could not remove its own.
+        if (!w.temp.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(w.temp, ignored);
+        }
         if (w.json.empty()) {
             // It ended without saying anything: a crash, or it could not start.
             Result r;
             r.port = w.port;
             r.command = o.command;
             r.exit = w.status == done ? internal : w.status;
-            r.reason = "the worker ended without a result";
+            r.reason =
+                w.temp.empty() ? "no temporary directory" : "the worker ended without a result";
             w.status = r.exit;
             w.json = json_of(r);
             w.text = text_of(r);
@@ -240,6 +281,8 @@ int run_ports(const std::string &self, const Options &o, const std::vector<std::
     if (!o.json) {
         for (const Worker &w : workers)
             std::printf("%s\n", w.text.c_str());
+    }
+    if (!o.json && !o.quiet) {
         std::printf("%zu port%s: %zu done, %d failed; exit %d\n", workers.size(),
                     workers.size() == 1 ? "" : "s", workers.size() - std::size_t(failed), failed,
                     highest);
@@ -251,9 +294,12 @@ int run_ports(const std::string &self, const Options &o, const std::vector<std::
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const bool worker = !args.empty() && args[0] == worker_flag;
-    if (worker)
-        args.erase(args.begin());
+    const bool worker = args.size() >= 2 && args[0] == worker_flag;
+    std::string temp;
+    if (worker) {
+        temp = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     Options o;
     std::string why;
     if (!parse(args, o, why)) {
@@ -272,13 +318,17 @@ int main(int argc, char **argv)
     if (o.command == "list")
         return list_devices(o.json);
     if (worker)
-        return run_worker(o);
-    if (!o.log_dir.empty()) {
+        return run_worker(o, temp);
+    for (const auto &[option, dir] :
+         {std::pair<const char *, const std::string &>{"--log-dir", o.log_dir},
+          {"--report", o.report_dir}}) {
+        if (dir.empty())
+            continue;
         std::error_code error;
-        std::filesystem::create_directories(o.log_dir, error);
-        if (!std::filesystem::is_directory(o.log_dir)) {
-            std::fprintf(stderr, "gyrovan-cli: --log-dir %s is no directory that can be made\n",
-                         o.log_dir.c_str());
+        std::filesystem::create_directories(dir, error);
+        if (!std::filesystem::is_directory(dir)) {
+            std::fprintf(stderr, "gyrovan-cli: %s %s is no directory that can be made\n", option,
+                         dir.c_str());
             return usage;
         }
     }

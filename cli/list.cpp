@@ -1,14 +1,14 @@
 // The list command: the machine's serial devices, as the Ports dialog lists them.
 #include "cli/cli.h"
 
-#include "platform/serial_devices.h"
+#include "platform/ports.h"
 
 #include <cstdio>
 
 namespace cli {
 int list_devices(bool json)
 {
-    for (const serial_devices::Device &d : serial_devices::scan()) {
+    for (const ports::Device &d : ports::devices()) {
         if (json) {
             std::string names;
             for (const std::string &n : d.stable_names) {

@@ -10,6 +10,11 @@ int connect(Event event);
 // The switch that has the handshake ignore what the board answers.
 int ignore_KR4(Event event);
 void connect2();
+// What the last connection attempt came to: the set-up ran; the board gave
+// no answer or no revision reply; another revision was neither accepted nor
+// replaced (the user gave up).
+enum class ConnectResult { none = -1, set_up = 0, no_answer = 1, revision_declined = 2 };
+ConnectResult last_connect_result();
 // Re-applies the loaded motor type and operating mode to the panels.
 void load_remaining_ini_file();
 

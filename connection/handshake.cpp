@@ -8,6 +8,8 @@
 #include "stepper/stepper.h"
 
 namespace {
+ConnectResult connect_result = ConnectResult::none;
+
 // Another revision: the user may go on with it, have it replaced, or give up.
 // Returns false when the user gives up.
 bool accept_other_revision()
@@ -78,6 +80,12 @@ int connect(Event event)
 
 void connect2()
 {
+    // A board left in its loader answers no command: the image it waits for
+    // is offered first.
+    if (board_waits_in_loader() &&
+        popup::confirm(FIRMWARE_TITLE,
+                       "The board is waiting for a firmware image. Download it now?"))
+        fw_upgrade_2();
     // The reset below would end a run behind its panel's back: it is stopped
     // first, and until the set-up the board is not linked.
     stop_what_runs();
@@ -85,6 +93,7 @@ void connect2()
     // The handshake sets the board up for the stepper whatever was chosen;
     // someone who chose the DC motors is told where their panel is.
     const bool dc_chosen = motor == 2;
+    connect_result = ConnectResult::no_answer;
     com_port = ui::get_int(ctl::com_settings);
     open_port(0.5);
     // A board back after its adapter was pulled may still run what ran then.
@@ -98,6 +107,7 @@ void connect2()
             return;
         if (!read_revision())
             return;
+        board_left_loader();
         motor = 0;
         com_error = 0;
 
@@ -109,13 +119,18 @@ void connect2()
             reset_and_revision();
             clk::pause(0.5);
         }
-        if (!expected_revision_found() && !accept_other_revision())
+        if (!expected_revision_found() && !accept_other_revision()) {
+            connect_result = ConnectResult::revision_declined;
             return;
+        }
     }
+    connect_result = ConnectResult::set_up;
     set_up();
     if (dc_chosen && motor == 0)
         show_connected_for_stepper();
 }
+
+ConnectResult last_connect_result() { return connect_result; }
 
 void load_remaining_ini_file()
 {

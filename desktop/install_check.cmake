@@ -1,5 +1,7 @@
 # Installs the build into a fresh prefix and checks the layout a desktop
-# expects: program directory, launchers that reach it, menu entry, icon.
+# expects: program directory, launchers that reach it, menu entry, icon,
+# manual pages, completion; then as a package installs it, under /usr in a
+# staging folder.
 # cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -P install_check.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -18,7 +20,10 @@ endforeach()
 foreach(file lib/gyrovan/Gyrovan.uir lib/gyrovan/Default_Gyrovan.ini lib/gyrovan/Gyrovan.html
              lib/gyrovan/gyrovan-charts.so
              share/applications/gyrovan.desktop
-             share/icons/hicolor/scalable/apps/gyrovan.svg)
+             share/icons/hicolor/scalable/apps/gyrovan.svg
+             share/man/man1/gyrovan.1.gz share/man/man1/gyrovan-cli.1.gz
+             share/man/man1/gyrovan-board.1.gz
+             share/bash-completion/completions/gyrovan-cli)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "${file} is missing")
   endif()
@@ -83,5 +88,37 @@ endif()
 file(READ "${PREFIX}/share/icons/hicolor/scalable/apps/gyrovan.svg" icon)
 if(NOT icon MATCHES "<svg ")
   message(FATAL_ERROR "gyrovan.svg is not an SVG image")
+endif()
+
+# As the package is made: everything under /usr of a staging folder, and the
+# menu entry naming /usr/bin/gyrovan, not the staging folder.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${PREFIX}"
+                        "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix /usr
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install with DESTDIR failed: ${result}")
+endif()
+file(GLOB_RECURSE staged LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT staged)
+set(expected
+    usr/bin/gyrovan usr/bin/gyrovan-board usr/bin/gyrovan-cli
+    usr/lib/gyrovan/Default_Gyrovan.ini usr/lib/gyrovan/Gyrovan.html usr/lib/gyrovan/Gyrovan.uir
+    usr/lib/gyrovan/gyrovan usr/lib/gyrovan/gyrovan-board usr/lib/gyrovan/gyrovan-charts.so
+    usr/lib/gyrovan/gyrovan-cli
+    usr/share/applications/gyrovan.desktop
+    usr/share/bash-completion/completions/gyrovan-cli
+    usr/share/icons/hicolor/scalable/apps/gyrovan.svg
+    usr/share/man/man1/gyrovan-board.1.gz usr/share/man/man1/gyrovan-cli.1.gz
+    usr/share/man/man1/gyrovan.1.gz)
+list(SORT expected)
+if(NOT staged STREQUAL expected)
+  string(REPLACE ";" "\n  " staged_lines "${staged}")
+  message(FATAL_ERROR "the package would hold:\n  ${staged_lines}")
+endif()
+file(READ "${PREFIX}/usr/share/applications/gyrovan.desktop" entry)
+string(FIND "${entry}" "\nExec=\"/usr/bin/gyrovan\"\n" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the packaged menu entry does not start /usr/bin/gyrovan:\n${entry}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,7 +1,9 @@
 // The firmware download: the board is readied, the S-record image goes out byte
 // by byte with an acknowledge awaited per line, and the outcome is logged and shown.
 #include "firmware/firmware.h"
+#include "firmware/loader_wait.h"
 #include "firmware/srecord_check.h"
+#include "firmware/transfer.h"
 #include "link/link.h"
 #include "platform/clock.h"
 #include "platform/dispatch.h"
@@ -29,20 +31,16 @@ namespace {
 constexpr std::string_view image_name = "stepper.s19";
 constexpr std::string_view log_name = "firmware.log";
 constexpr const char *firmware_title = "KR4 Firmware Upgrade";
-constexpr double download_timeout = 4.0;
 constexpr double reset_pause = 0.4;
-
 constexpr int progress_full = 10000;
-constexpr int progress_step = 200;
-constexpr int progress_steps = 50;
-
-constexpr int cr = 13;
-constexpr int lf = 10;
 // Far more S-record text than the board can hold: such a file is refused by
 // its size before it is read.
 constexpr std::size_t largest_image = 1 << 20;
 
-enum Result { completed = 0, aborted = 1, not_acknowledged = 2, image_missing = 3 };
+constexpr int completed = static_cast<int>(DownloadResult::completed);
+constexpr int aborted = static_cast<int>(DownloadResult::aborted);
+constexpr int not_acknowledged = static_cast<int>(DownloadResult::not_acknowledged);
+constexpr int image_missing = static_cast<int>(DownloadResult::image_missing);
 
 struct Outcome {
     const char *title;
@@ -58,7 +56,6 @@ constexpr std::array<Outcome, 4> outcomes{{
 bool transfer_running = false;
 DownloadResult last_result = DownloadResult::none;
 int records_acknowledged = 0;
-bool waits_in_loader = false;
 void (*before_download)() = nullptr;
 
 // The full path of a file beside the program, in a fixed buffer; a path too
@@ -79,127 +76,14 @@ bool resolve(char (&buffer)[1000], std::string_view name)
 std::string kept_image;
 // The image file's size as stored: progress steps are counted from it.
 std::size_t kept_file_size = 0;
+// Why the board's answers ended the transfer, said under its result.
+std::string transfer_why;
+// Said under the download's questions: what goes where.
+std::string question_detail;
 
-std::string port_text()
+std::string port_text(int port)
 {
-    return "COM" + std::to_string(com_port) + " (" + serial::device_path(com_port) + ")";
-}
-
-// The main window's close (the Exit button, File > Exit) during the
-// transfer: the board would be left in its loader with a cut record, so the
-// user decides. True when the transfer is to stop.
-// Closes asked for since the poll began or since the last question.
-int closes_seen()
-{
-    int closes = dispatch::polled_count(ctl::exit_all);
-    for (Bar bar : {Bar::main, Bar::stepper, Bar::dc})
-        closes += dispatch::polled_count(item::exit_program(bar));
-    return closes;
-}
-
-bool close_confirmed()
-{
-    if (closes_seen() == 0)
-        return false;
-    // Seen once: a later close asks again. The requests themselves do not
-    // run after the transfer; a Yes ends the program once it is over.
-    dispatch::begin_poll();
-    const bool stop = popup::confirm(
-        firmware_title, "A firmware download is running. Abort it and exit?", popup::Default::no,
-        "Image: " + std::string(firmware_path) + "\nPort: " + port_text());
-    if (stop)
-        ui::request_exit();
-    return stop;
-}
-
-// An abort can fall in the middle of a record: the board's loader would glue
-// the next command line onto it. A line end closes the record (the loader
-// refuses so short a record), and the log says where the transfer stopped.
-void end_aborted_record(int last_byte, std::int32_t bytes_sent, std::int32_t lines_ended)
-{
-    std::string note = "-- download aborted after " + std::to_string(bytes_sent) + " bytes, ";
-    if (last_byte != cr) {
-        serial::write_byte(com_port, static_cast<std::uint8_t>(cr));
-        firmware_log_array.push_back('\n');
-        note += "in line " + std::to_string(lines_ended + 1) +
-                ", which was ended there and is not complete --\n";
-    } else {
-        note += "after line " + std::to_string(lines_ended) + " --\n";
-    }
-    firmware_log_array.insert(firmware_log_array.end(), note.begin(), note.end());
-    firmware_FileSize = static_cast<std::int32_t>(firmware_log_array.size());
-}
-
-// The byte loop. Each line end goes out as one CR and is acknowledged; a CR
-// right after a CR marks the end. The image is the kept text (LF line ends).
-// Its size sets how often progress is shown and the abort button looked at.
-int send_image(std::string_view image)
-{
-    const std::int32_t s = firmware_FileSize / progress_steps;
-    std::int32_t i = 0;
-    std::int32_t j = 0;
-    int progress = 0;
-    int byte = 0; // anything but CR before the first byte
-    std::int32_t lines_ended = 0;
-    records_acknowledged = 0;
-    firmware_log_array.clear();
-    // At most the image plus the CR of an unended last line and the lone CR.
-    while (i <= firmware_FileSize + 1) {
-        // Told to end, the program stops the transfer at once as Abort does,
-        // so that its exit is not held up by the rest of the image.
-        if (ui::exit_requested()) {
-            end_aborted_record(i == 0 ? cr : byte, i, lines_ended);
-            return aborted;
-        }
-        int previous = byte;
-        const std::size_t at = static_cast<std::size_t>(i);
-        // Past the end a CR goes out: the line end of a last line written
-        // without one, then the lone CR that ends the image.
-        if (at >= image.size() || image[at] == lf)
-            byte = cr;
-        else
-            byte = static_cast<unsigned char>(image[at]);
-        // Only an acknowledge that comes after the line's last byte answers
-        // it: whatever came while the line went out (a jammed loader's stray
-        // acknowledges) is dropped before the line end.
-        if (byte == cr)
-            serial::drop_waiting_input(com_port);
-        serial::write_byte(com_port, static_cast<std::uint8_t>(byte));
-        firmware_log_array.push_back(byte == cr ? '\n' : static_cast<char>(byte));
-
-        if (byte == cr) {
-            if (previous == cr) {
-                // the lone CR itself is not part of the log
-                firmware_FileSize = i;
-                return completed;
-            }
-            if (serial::read_byte(com_port) != ACK) {
-                failure_display();
-                com_error = 1;
-                firmware_FileSize = i + 1;
-                return not_acknowledged;
-            }
-            connected_display();
-            com_error = 0;
-            ++lines_ended;
-            ++records_acknowledged;
-        }
-
-        if (j == s) {
-            j = 0;
-            progress = std::min(progress + progress_step, progress_full);
-            ui::set_int(ctl::progress_bar, progress);
-            ui::poll_input();
-            if (dispatch::polled(ctl::abort_download) || close_confirmed()) {
-                end_aborted_record(byte, i + 1, lines_ended);
-                return aborted;
-            }
-        }
-        ++i;
-        ++j;
-    }
-    firmware_FileSize = i;
-    return completed;
+    return "COM" + std::to_string(port) + " (" + serial::device_path(port) + ")";
 }
 
 // The log holds what the last transfer sent; one that sent nothing leaves the
@@ -240,7 +124,12 @@ DownloadResult last_download_result() { return last_result; }
 
 int acknowledged_records() { return records_acknowledged; }
 
-bool board_waits_in_loader() { return waits_in_loader; }
+void forget_downloads()
+{
+    last_result = DownloadResult::none;
+    records_acknowledged = 0;
+    forget_loader_wait();
+}
 
 std::optional<std::string> firmware_read_image(const std::string &file, std::string *why,
                                                std::size_t *file_size)
@@ -275,16 +164,9 @@ bool download_needs_reset_answer = false;
 
 void fw_upgrade_2()
 {
-    // Hiding a running motor's panel would hide its Stop.
-    if (before_download)
-        before_download();
     records_acknowledged = 0;
-    ui::hide_panel(Panel::stepper);
-    ui::hide_panel(Panel::dc);
-    // Whatever the board ends up running, it must be set up again before it moves.
-    all_data_needed = 1;
-    com_port = ui::get_int(ctl::com_settings);
-    open_port(download_timeout);
+    transfer_why.clear();
+    const int port = ui::get_int(ctl::com_settings);
 
     // The whole image must be well formed before the board is put in its
     // loader: once "ud" is sent the board expects an image, and a broken one
@@ -296,6 +178,27 @@ void fw_upgrade_2()
         why = "the program directory's path is too long";
     else
         image = firmware_read_image(firmware_path, &why, &kept_file_size);
+    question_detail = "Image: " + std::string(firmware_path) + "\nPort: " + port_text(port);
+
+    // Asked before anything is stopped, hidden or sent: a No leaves the board
+    // in its firmware and the program as it was. No is the default: Enter
+    // alone must not reflash the board.
+    if (image &&
+        !popup::confirm(firmware_title, "OK to Proceed?", popup::Default::no, question_detail)) {
+        finish(aborted);
+        return;
+    }
+
+    // Hiding a running motor's panel would hide its Stop.
+    if (before_download)
+        before_download();
+    ui::hide_panel(Panel::stepper);
+    ui::hide_panel(Panel::dc);
+    // Whatever the board ends up running, it must be set up again before it moves.
+    all_data_needed = 1;
+    com_port = port;
+    open_port(transfer::timeout);
+
     if (!image) {
         // A download is always of the stepper firmware, even one that stops here.
         motor = 0;
@@ -306,8 +209,8 @@ void fw_upgrade_2()
     }
     kept_image = std::move(*image);
 
-    // From here on the download takes no input but its abort; a close of the
-    // main window is asked about at the transfer's first progress step.
+    // From here on the download takes no input but its abort; a close is
+    // asked about at the transfer's next progress step.
     dispatch::begin_poll();
     serial::flush_input(com_port);
     clk::pause(reset_pause);
@@ -324,14 +227,14 @@ void fw_upgrade_2()
     int result = DownLoad_proc();
     // A close that was not asked about (made at the question, or after the
     // last progress step) still ends the program once the download is over.
-    if (closes_seen() > 0)
+    if (transfer::closes_seen() > 0)
         ui::request_exit();
     dispatch::end_poll();
     transfer_running = false;
     kept_image.clear();
-    // "ud" went out: only a completed image takes the board out of its loader.
-    waits_in_loader = result != completed;
-    finish(result);
+    // "ud" went out: only a whole image takes the board out of its loader.
+    set_board_waits_in_loader(result != completed);
+    finish(result, transfer_why);
 }
 
 int DownLoad_proc()
@@ -339,20 +242,17 @@ int DownLoad_proc()
     ui::set_int(ctl::progress_bar, 0);
     ui::set_text(ctl::firmware_description, "Stepper motor firmware into KR4");
     motor = 0;
-
-    // No is the default: Enter alone must not reflash the board.
-    if (!popup::confirm(firmware_title, "OK to Proceed?", popup::Default::no,
-                        "Image: " + std::string(firmware_path) + "\nPort: " + port_text()))
-        return aborted;
     ui::display_panel(Panel::download);
 
     // Only the image checked before "ud" is sent; the file is not read again.
     if (kept_image.empty())
         return image_missing;
-    firmware_FileSize = static_cast<std::int32_t>(kept_file_size);
 
-    int result = send_image(kept_image);
-    if (result == completed)
+    const transfer::Done done =
+        transfer::send(kept_image, static_cast<std::int32_t>(kept_file_size), question_detail);
+    records_acknowledged = done.acknowledged;
+    transfer_why = done.why;
+    if (done.result == completed)
         ui::set_int(ctl::progress_bar, progress_full);
-    return result;
+    return done.result;
 }

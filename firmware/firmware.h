@@ -25,8 +25,8 @@ bool firmware_transfer_running();
 std::optional<std::string> firmware_read_image(const std::string &file, std::string *why,
                                                std::size_t *file_size = nullptr);
 
-// Run first by every download, before the board or a panel is touched; the
-// connection sets it at start, to stop whatever runs.
+// Run by every download not declined at "OK to Proceed?", before the board or
+// a panel is touched; the connection sets it at start, to stop whatever runs.
 void set_before_download_hook(void (*fn)());
 
 // Set by a caller that puts no board in its loader unless it acknowledged
@@ -46,6 +46,10 @@ DownloadResult last_download_result();
 int acknowledged_records();
 // True after a download that did not complete, until one completes: the board waits in its loader.
 bool board_waits_in_loader();
+// The board answered as its firmware does (a revision read): it is out of its loader.
+void board_left_loader();
+// Back to the program's start: no download yet.
+void forget_downloads();
 
 void firmware_up_menu(Panel panel);
 int fw_upgrade(Event event);

@@ -138,6 +138,7 @@ SrecordCheck srecord_check(std::string_view image)
     unsigned long data_records = 0;
     int count_line = 0;
     unsigned long counted = 0;
+    unsigned long last_count = 0;
     std::string_view text;
     while (lines.next(text)) {
         ++line;
@@ -157,9 +158,12 @@ SrecordCheck srecord_check(std::string_view image)
         const char type = text[1];
         if (type >= '1' && type <= '3')
             ++data_records;
-        if ((type == '5' || type == '6') && count_line == 0) {
-            count_line = line;
-            counted = count_of(text);
+        if (type == '5' || type == '6') {
+            last_count = count_of(text);
+            if (count_line == 0) {
+                count_line = line;
+                counted = last_count;
+            }
         }
         ended = type >= '7' && type <= '9';
         last_record_line = line;
@@ -167,10 +171,15 @@ SrecordCheck srecord_check(std::string_view image)
     }
     if (last_record_line == 0)
         return {SrecordVerdict::no_records, 0};
-    if (!(last_type >= '7' && last_type <= '9'))
+    // A converter given no start address ends the image with its record
+    // count: when that count holds, the image is whole.
+    const bool counted_to_the_end = last_type == '5' || last_type == '6';
+    if (!(last_type >= '7' && last_type <= '9') && !counted_to_the_end)
         return {SrecordVerdict::no_end_record, 0};
     if (count_line != 0 && counted != data_records)
         return {SrecordVerdict::wrong_record_count, count_line};
+    if (counted_to_the_end && last_count != data_records)
+        return {SrecordVerdict::wrong_record_count, last_record_line};
     return {SrecordVerdict::valid, 0};
 }
 

@@ -17,7 +17,7 @@ enum class SrecordVerdict {
     bad_checksum,
     after_blank_line,   // a record after a blank line, where the transfer stops
     after_end_record,   // a record after the S7, S8 or S9 that ends the image
-    no_end_record,      // the last record is no S7, S8 or S9: a cut image
+    no_end_record,      // the last record is no S7, S8, S9, S5 or S6: a cut image
     wrong_record_count, // an S5 or S6 whose count is not that of the data records
 };
 
@@ -31,8 +31,9 @@ struct SrecordCheck {
 // that close the file (with or without line ends among them) and blanks or
 // tabs at the end of a line. A blank line after the first line ends the
 // transfer, so no record may follow it; at least one record must be there,
-// the last one an end record (S7, S8 or S9), and an S5 or S6 must count the
-// data records (S1, S2, S3). Letter case of the hex digits does not matter.
+// the last one an end record (S7, S8 or S9) or a record count (S5 or S6),
+// and an S5 or S6 must count the data records (S1, S2, S3). Letter case of
+// the hex digits does not matter.
 SrecordCheck srecord_check(std::string_view image);
 
 // The image as it is sent: LF line ends, without the closing Ctrl-Z bytes and

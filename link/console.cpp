@@ -132,6 +132,11 @@ void send_line(const std::string &line)
 }
 } // namespace
 
+std::string console_refusal(std::string_view typed)
+{
+    return refusal(lines_of(std::string(typed)));
+}
+
 void direct_command(Panel) { direct_command_2(); }
 
 void direct_command_2()

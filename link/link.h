@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 // command channel
 extern char command[64];
@@ -45,6 +47,10 @@ void open_port(double timeout_seconds);
 // link status indicator
 void connected_display();
 void failure_display();
+// Why the link is down, in one line: what the port said, or else what the
+// board did not do; `answer` is the byte read instead of the acknowledge
+// (negative: none came). What the link failure panel shows.
+std::string link_failure_reason(int answer);
 // The failure display for a line that got `answer` (negative: nothing) in
 // place of the acknowledge; `unasked` for the program's own lines.
 void line_failure_display(int answer, bool unasked);
@@ -78,6 +84,10 @@ void reset_then_ask_revision();
 bool read_revision();
 bool stepper_firmware();
 bool expected_revision_found();
+// What the last revision read found: none when no reply was read since the
+// last "reset"; otherwise the reply judged as the connection judges it.
+enum class RevisionCheck { none = -1, expected = 0, other_revision = 1, invalid_firmware = 2 };
+RevisionCheck last_revision_check();
 void warn_invalid_firmware();
 // The re-check: reset, revision read, and a warning when the firmware is invalid.
 void reset_and_revision();
@@ -86,6 +96,9 @@ void reset_and_revision();
 void direct_command(Panel panel);
 void direct_command_2();
 int send_direct_command(Event event);
+// Why the console would not send the typed text as it is (its words), or
+// empty when it would.
+std::string console_refusal(std::string_view typed);
 int close_direct_command(Event event);
 int direct_command_key(Event event, int key);
 void console_bind();

@@ -89,7 +89,7 @@ int monitor_save(Event event)
     popup::FileChoice choice;
     choice.title = "Save line monitor";
     choice.accept_label = "Save";
-    choice.folder = files::program_dir();
+    choice.folder = files::data_dir();
     choice.default_pattern = "*.csv";
     choice.type_list = "*.csv";
     choice.saving = true;

@@ -13,6 +13,7 @@ char input[16];
 namespace {
 constexpr std::string_view expected_revision = " 2P1 ";
 constexpr int revision_length = 5;
+RevisionCheck revision_check = RevisionCheck::none;
 
 // The reply as text: up to its first NUL, never past the buffer.
 std::string_view input_text() { return {input, strnlen(input, sizeof input)}; }
@@ -20,6 +21,8 @@ std::string_view input_text() { return {input, strnlen(input, sizeof input)}; }
 
 void reset_then_ask_revision()
 {
+    // A reply read before this reset says nothing of what the board runs now.
+    revision_check = RevisionCheck::none;
     tx_cmd("reset");
     clk::pause(0.4);
     serial::flush_input(com_port);
@@ -40,8 +43,13 @@ bool read_revision()
         return false;
     }
     ui::set_text(ctl::revision_display, input_text());
+    revision_check = !stepper_firmware()         ? RevisionCheck::invalid_firmware
+                     : expected_revision_found() ? RevisionCheck::expected
+                                                 : RevisionCheck::other_revision;
     return true;
 }
+
+RevisionCheck last_revision_check() { return revision_check; }
 
 // Only an upper-case P in third place marks the stepper firmware.
 bool stepper_firmware() { return input[2] == 'P'; }

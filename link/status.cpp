@@ -31,10 +31,9 @@ void show_link(int led, const char *status, std::uint32_t color, bool highlight)
     show_disconnect_item();
 }
 
-// Why the link is down, in one line: what the port said, or else what the
-// board did not do. `answer` is the byte read instead of the acknowledge
-// (negative: none came).
-std::string failure_reason(int answer)
+} // namespace
+
+std::string link_failure_reason(int answer)
 {
     std::string why = serial::open_failure(com_port);
     if (!why.empty())
@@ -49,10 +48,12 @@ std::string failure_reason(int answer)
     return "the board on " + device + " answered " + byte + " instead of the acknowledge";
 }
 
+namespace {
+
 void show_failure(int answer, bool unasked)
 {
     show_link(0, "KR4 Not Connected", not_connected_color, false);
-    ui::set_text(ctl::failure_reason, failure_reason(answer));
+    ui::set_text(ctl::failure_reason, link_failure_reason(answer));
     if (!unasked) {
         closed_by_user = false;
         ui::display_panel(Panel::link_failed);

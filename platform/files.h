@@ -8,6 +8,7 @@
 
 namespace files {
 std::string program_dir();
+// The full path of a file of fixed name (see placed_path).
 std::string full_path(std::string_view file_name);
 // Whether files can be created in the program's directory (an install under
 // /usr cannot keep its settings and logs there).
@@ -15,6 +16,28 @@ bool program_dir_writable();
 // The user's own configuration folder for the program
 // ($XDG_CONFIG_HOME/gyrovan); it may not exist yet.
 std::string config_dir();
+// The user's data folder for the program ($XDG_DATA_HOME/gyrovan); it may
+// not exist yet.
+std::string user_data_dir();
+
+// Where the files the program writes go (settings, logs, the lock and the
+// temporaries of saves): the program directory when it can be written, the
+// user's data folder when it cannot.
+inline std::string data_dir() { return program_dir_writable() ? program_dir() : user_data_dir(); }
+bool make_writable_dir(const std::string &dir);
+// Makes the data folder when it is the user's; false when it cannot be made
+// or written there either.
+inline bool make_data_dir() { return program_dir_writable() || make_writable_dir(user_data_dir()); }
+// Where a file of fixed name is: one the program writes in `data_dir`, one it
+// only reads in `program_dir`, except a firmware image the user put in a data
+// folder of their own, which is taken first.
+std::string place_of(std::string_view file_name, const std::string &program_dir,
+                     const std::string &data_dir);
+// The backends' full_path.
+inline std::string placed_path(std::string_view file_name)
+{
+    return place_of(file_name, program_dir(), data_dir());
+}
 
 // The rest is shared by both backends (platform/file_io.cpp).
 

@@ -8,8 +8,25 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ports {
+// A serial device of this machine, as the kernel lists it.
+struct Device {
+    // /dev/ttyUSB0
+    std::string path;
+    // A USB adapter's product name, else its interface's name; empty otherwise.
+    std::string description;
+    std::string manufacturer;
+    std::string serial_number;
+    // The names under /dev/serial/by-id that lead to `path`, in name order:
+    // they stay the same when an adapter is plugged in again or elsewhere.
+    std::vector<std::string> stable_names;
+};
+// Every serial device a board could be on (not virtual terminals or ptys),
+// ordered by path.
+std::vector<Device> devices();
+
 inline constexpr int first_port = 1;
 inline constexpr int last_port = 4;
 

@@ -114,7 +114,7 @@ std::string what_would_change(const record::Values &loaded)
 
 popup::FileChoice chooser(const char *title, const char *accept_label, bool saving)
 {
-    return {title, accept_label, files::program_dir(), "*.ini", "*.ini;*.txt", saving};
+    return {title, accept_label, files::data_dir(), "*.ini", "*.ini;*.txt", saving};
 }
 } // namespace
 
@@ -165,6 +165,14 @@ settings_flow::Outcome settings_flow::load_path()
     if (motor == 0)
         send_all_data();
     return outcome;
+}
+
+settings_flow::Outcome settings_flow::load_named(const std::string &file)
+{
+    if (!set_path(file))
+        return {Outcome::refused, {0, "its path is too long"}, 0};
+    dd = 1;
+    return load_path();
 }
 
 void load_file()

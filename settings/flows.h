@@ -5,6 +5,7 @@
 #include "settings/record.h"
 
 #include <cstdint>
+#include <string>
 
 namespace settings_flow {
 struct Outcome {
@@ -14,6 +15,10 @@ struct Outcome {
 };
 // The load flow on the file named by `path`; tells nobody about a refusal.
 Outcome load_path();
+// The load flow on `file` without asking first, as the start-up load does:
+// the one way in for a caller that names its file (the command line). A
+// name too long for `path` is refused, never cut.
+Outcome load_named(const std::string &file);
 // Tells the user why the file named by `path` was refused. The program's own
 // "Gyrovan.ini", which the exit save would replace, is first kept as
 // "Gyrovan.ini.refused"; when that copy cannot be made, the exit save leaves

@@ -43,7 +43,8 @@ void shell_bind()
     ui::bind_escape(escape_key);
 
     // A window's close button does what the panel's own close control does:
-    // closing a motor panel stops its motor, closing the download aborts it.
+    // closing a motor panel stops its motor; closing the download asks
+    // whether to abort it.
     ui::bind_close(Panel::main, ctl::exit_all);
     ui::bind_close(Panel::stepper, ctl::exit_running);
     ui::bind_close(Panel::dc, ctl::exit_dc_driving);
@@ -54,7 +55,7 @@ void shell_bind()
     ui::bind_close(Panel::user_guide, ctl::close_user_guide);
     ui::bind_close(Panel::line_monitor, ctl::monitor_close);
     ui::bind_close(Panel::trend, ctl::close_trend);
-    ui::bind_close(Panel::download, ctl::abort_download);
+    ui::bind_close(Panel::download, ctl::download_close_request);
     // Esc closes every other window, as it closes a dialog; in the motor
     // panels it is only the stop key. It stops a running motor first anywhere.
     for (Panel p : {Panel::about, Panel::link_failed, Panel::direct_command, Panel::documentation,

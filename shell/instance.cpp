@@ -1,5 +1,6 @@
 // The start-up checks of the program directory: its fixed file names must fit
-// their buffers, and only one program may use it at a time ("Gyrovan.lock").
+// their buffers, and only one program may use the folder it writes in at a
+// time ("Gyrovan.lock").
 #include "shell/shell.h"
 
 #include "link/link.h"
@@ -24,7 +25,7 @@ constexpr std::array<const char *, 14> fixed_names{
 };
 constexpr const char *lock_name = "Gyrovan.lock";
 
-// Held for the whole run: the lock file, and the program directory itself.
+// Held for the whole run: the lock file, and the folder it is in itself.
 int lock_file = -1;
 int locked_dir = -1;
 } // namespace
@@ -49,7 +50,8 @@ long take_instance_lock()
     // Two locks, so that no file of the directory can take the lock away:
     // the lock file says which process holds it, and the directory's own
     // lock holds where the file cannot be made or used (a directory of that
-    // name, a program directory that cannot be written).
+    // name, a folder that cannot be written). A data folder that could not
+    // be made leaves the program directory to hold.
     std::string why;
     const int fd = files::open_own_log(files::full_path(lock_name), &why);
     if (fd >= 0) {
@@ -60,7 +62,9 @@ long take_instance_lock()
         }
         lock_file = fd;
     }
-    const int dir = ::open(files::program_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(files::data_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        dir = ::open(files::program_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0 && ::flock(dir, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         ::close(dir);
         release_instance_lock();
@@ -99,7 +103,7 @@ void open_command_log()
 
 void say_already_running(long holder)
 {
-    std::string line = "Gyrovan is already running in " + files::program_dir();
+    std::string line = "Gyrovan is already running in " + files::data_dir();
     if (holder > 0)
         line += " (process " + std::to_string(holder) + ")";
     std::fprintf(stderr, "%s\n", line.c_str());

@@ -47,8 +47,9 @@ void ports_dialog(Panel panel);
 // Esc, the global stop key; 1 when it pressed a stop button
 int escape_key(Event event);
 
-// start-up checks of the program directory
-void warn_if_program_dir_unwritable();
+// start-up checks of the program directory; `data_dir_usable`: what
+// files::make_data_dir() answered
+void warn_if_program_dir_unwritable(bool data_dir_usable);
 // One "Warning" for each file of the user's configuration folder that is
 // there but cannot be used (options.conf is read when its item is bound).
 void check_config_files();

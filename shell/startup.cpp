@@ -70,6 +70,8 @@ int run_program()
     for (Panel p : panel_order)
         if (!ui::load_panel(p))
             return -1;
+    // Before anything is written: the lock and the log may go there.
+    const bool data_dir_usable = files::make_data_dir();
     set_full_path(commands_log_path, sizeof commands_log_path, "commands.log");
     set_full_path(web_bat_path, sizeof web_bat_path, "web.bat");
     // The instance lock comes first, before any panel shows or any file is
@@ -83,6 +85,8 @@ int run_program()
     // What saves killed in an earlier run left behind goes, now that no
     // other program of this directory can be saving.
     files::remove_stale_temporaries(files::program_dir());
+    if (files::data_dir() != files::program_dir())
+        files::remove_stale_temporaries(files::data_dir());
     files::remove_stale_temporaries(files::config_dir());
     open_command_log();
     ui::install_main_callback(MainCallBack);
@@ -96,7 +100,7 @@ int run_program()
     ui::display_panel(Panel::main);
     // Seen at once: the panels the settings fill are made after it.
     ui::paint_now(Panel::main);
-    warn_if_program_dir_unwritable();
+    warn_if_program_dir_unwritable(data_dir_usable);
     check_config_files();
 
     load_at_start();

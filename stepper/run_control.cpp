@@ -211,6 +211,8 @@ int exit_running(Event event)
 
 bool speed_run_going() { return speed_running; }
 
+void choose_mode_for_connection(std::int32_t m) { mode = m == 1 ? 1 : 0; }
+
 void show_run_buttons()
 {
     const bool table = table_run_going() || stopped_move_pending();

@@ -61,6 +61,10 @@ void refresh_graph();
 
 // operating modes and run control
 extern std::int32_t mode; // 0 speed control, 1 indexing
+// The operating mode the next connection's set-up shows and sends, chosen
+// with no line to the board and no panel change (the command line's run
+// commands pick theirs after the settings load).
+void choose_mode_for_connection(std::int32_t m);
 void reinitialise_if_needed();
 void indexing_m();
 void speed_m();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks every #include "..." of the program's sources against the layers in
 # cmake/layers.txt: a library includes only its own headers and those of the
-# layers below it. The backends (platform/qt, platform/headless, platform/cli)
+# layers below it. The platform's root holds the seam's headers only; the
+# backends' shared code (platform/common) is included only from the platform
+# and the tests. The backends (platform/qt, platform/headless, platform/cli)
 # include only platform headers and are included only from their own folder or
 # from outside the libraries (the program's main, tests, benchmarks, desktop
 # tools); the command line's backend also from the command line (cli/).
@@ -36,6 +38,11 @@ check_file() {
         target=${inc%%/*}
         [[ $inc == */* ]] || continue
         case $inc in
+        platform/common/*)
+            [[ $file == platform/* || $file == tests/* ]] ||
+                fault "$file" "$inc" "the backends' shared code is reached only through the platform headers"
+            continue
+            ;;
         platform/qt/* | platform/headless/* | platform/cli/*)
             local backend=${inc%/*}
             [[ $file == "$backend"/* || $file == tests/* ]] ||
@@ -65,6 +72,13 @@ for lib in "${!level[@]}"; do
         [[ $file == shell/main.cpp ]] && continue
         check_file "$file" "$lib"
     done < <(find "$lib" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+done
+
+# the platform's root is the seam: its headers, and nothing a backend alone uses
+for file in platform/*; do
+    [[ -f $file && $file != *.h ]] || continue
+    echo "$file: the platform's root holds the seam's headers only (the backends' shared code is in platform/common)"
+    faults=$((faults + 1))
 done
 
 # a test folder named for a library tests that library: its layer's rules hold

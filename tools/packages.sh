@@ -6,6 +6,9 @@ gyrovan_packages=(
     qt6-tools-dev qt6-tools-dev-tools libgl-dev libqt6opengl6-dev
     libgtest-dev libbenchmark-dev clang-format
     python3
+    # the Debian package (cmake --workflow --preset deb): its dependencies
+    # worked out by dpkg-shlibdeps, the programs found by file
+    dpkg-dev file
 )
 
 install_missing_packages() {

@@ -277,6 +277,9 @@ inline constexpr Ctrl close_user_guide{Panel::user_guide, "close_user_guide", Ki
 inline constexpr Ctrl progress_bar{Panel::download, "progress_bar", Kind::progress};
 inline constexpr Ctrl firmware_description{Panel::download, "firmware_description", Kind::text};
 inline constexpr Ctrl abort_download{Panel::download, "abort", Kind::button};
+// The download window's close request (its close button, Esc) is recorded on
+// its description, so that the transfer tells it from a press of Abort.
+inline constexpr Ctrl download_close_request = firmware_description;
 
 // The three status texts and command echoes, in the order they are updated.
 inline constexpr std::array<Ctrl, 3> status_texts{{stepper_status, main_status, dc_status}};

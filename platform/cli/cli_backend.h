@@ -40,13 +40,17 @@ struct Message {
     std::string text;
     std::string detail;
 };
+// Every message's and question's words pass through `reword` before they
+// are kept or answered (a test rewords them all: no outcome may hang on them).
+void set_rewording(std::function<std::string(std::string_view)> reword);
 // Every message the program showed, in order.
 const std::vector<Message> &messages();
 
 // The progress bar of a download, 0 to 10000, each time it is set.
 void on_progress(std::function<void(int)> watcher);
 
-// SIGINT and SIGTERM make ui::exit_requested() true; the signal caught, or 0.
+// SIGINT, SIGTERM and SIGALRM (a time limit) make ui::exit_requested()
+// true; the signal caught first, or 0.
 // Also has notifications kept during a callback run from wait_until().
 void catch_signals();
 int signal_caught();

@@ -3,7 +3,7 @@
 #include "platform/charts.h"
 #include "platform/cli/cli_backend.h"
 #include "platform/common/control_record.h"
-#include "platform/common/forms/start_values.h"
+#include "platform/common/form_start/form_start.h"
 #include "platform/dispatch.h"
 #include "platform/ui.h"
 

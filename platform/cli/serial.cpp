@@ -4,9 +4,9 @@
 #include "platform/serial.h"
 #include "platform/cli/cli_backend.h"
 #include "platform/clock.h"
+#include "platform/common/serial_open.h"
+#include "platform/common/serial_port.h"
 #include "platform/dispatch.h"
-#include "platform/serial_open.h"
-#include "platform/serial_port.h"
 
 #include <chrono>
 #include <csignal>
@@ -144,6 +144,8 @@ void catch_signals()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A command's time limit ends it as a signal does.
+    ::sigaction(SIGALRM, &action, nullptr);
     dispatch::set_deferrer(later);
 }
 

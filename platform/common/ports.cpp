@@ -1,6 +1,7 @@
 // Port names shared by both backends: the mapping file's text, the order in
 // which a device is chosen, and the one-line reasons an open fails.
 #include "platform/ports.h"
+#include "platform/common/serial_devices.h"
 #include "platform/files.h"
 
 #include <cctype>
@@ -36,6 +37,8 @@ std::string com(int port) { return "COM" + std::to_string(port); }
 } // namespace
 
 namespace ports {
+std::vector<Device> devices() { return serial_devices::scan(); }
+
 Mapping parse(std::string_view text)
 {
     Mapping mapping;

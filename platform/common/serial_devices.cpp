@@ -1,6 +1,6 @@
 // Lists serial devices from sysfs: the tty class, the device behind each tty
 // and, for a USB adapter, the strings of the USB device above it.
-#include "platform/serial_devices.h"
+#include "platform/common/serial_devices.h"
 #include "platform/files.h"
 
 #include <algorithm>

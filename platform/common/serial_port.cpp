@@ -1,9 +1,9 @@
 // The received-byte queue, the exchange's write budget and the bounded reads
 // of an open serial device, the same in both real backends.
-#include "platform/serial_port.h"
+#include "platform/common/serial_port.h"
+#include "platform/common/serial_open.h"
 #include "platform/dispatch.h"
 #include "platform/ports.h"
-#include "platform/serial_open.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -22,6 +22,19 @@ void send_at(double at, std::string bytes)
     headless::detail::schedule(at, [b = std::move(bytes)] { headless::detail::arrive(b); });
 }
 
+bool talking_on_its_own = false;
+
+void start_stray_acks(double at)
+{
+    talking_on_its_own = true;
+    if (script.loader_stray_gap <= 0) {
+        send_at(at, std::string(static_cast<std::size_t>(script.loader_stray_acks), ack));
+        return;
+    }
+    for (int k = 0; k < script.loader_stray_acks; ++k)
+        send_at(at + k * script.loader_stray_gap, std::string(1, ack));
+}
+
 // Answers one image line in loader mode; false when the board gave no ack.
 void loader_line(const std::string &text, double at)
 {
@@ -32,9 +45,15 @@ void loader_line(const std::string &text, double at)
         image_loaded = true;
         return;
     }
+    if (talking_on_its_own)
+        return;
     ++loader_lines;
     if (script.silent)
         return;
+    if (loader_lines == script.loader_stray_acks_after) {
+        start_stray_acks(at);
+        return;
+    }
     if (script.loader_fail_after >= 0 && loader_lines > script.loader_fail_after)
         return;
     send_at(at, std::string(1, script.wrong_byte ? nak : ack));
@@ -64,6 +83,8 @@ void command_line(const std::string &text, double now)
     if (text == "ud") {
         loader = true;
         loader_lines = 0;
+        if (script.loader_stray_acks_after == 0)
+            start_stray_acks(at);
     }
 }
 } // namespace
@@ -94,6 +115,7 @@ void reset_board()
     loader = false;
     loader_lines = 0;
     image_loaded = false;
+    talking_on_its_own = false;
 }
 } // namespace headless::detail
 

@@ -202,6 +202,7 @@ namespace ui {
 bool init(const Forms &forms)
 {
     program_forms = forms;
+    headless::detail::read_form_starts(forms);
     initialised = !init_fails;
     return initialised;
 }

@@ -1,9 +1,12 @@
 // Headless panels and controls: every value and attribute is recorded for tests.
 #include "platform/common/control_record.h"
+#include "platform/common/form_start/form_start.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
 #include "platform/ui.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -38,6 +41,31 @@ bool waiting = false;
 
 Entry &entry(const Ctrl &c) { return states[key_of(c)]; }
 
+// The forms' start values, as the window's widgets start (ranges, items,
+// values), when the test named the folder of the forms; an empty start for
+// a form not read.
+std::string forms_folder;
+std::map<std::string, form_start::Form> forms_read; // by file, kept across tests
+std::map<Key, rec::Start> starts;
+
+const form_start::Form *form_of(std::string_view name)
+{
+    const std::string file = forms_folder + "/" + std::string(name) + ".ui";
+    auto found = forms_read.find(file);
+    if (found == forms_read.end()) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        found = forms_read.emplace(file, form_start::read(text).value_or(form_start::Form())).first;
+    }
+    return &found->second;
+}
+
+rec::Start start_of(const Ctrl &c)
+{
+    const auto found = starts.find(key_of(c));
+    return found != starts.end() ? found->second : rec::Start();
+}
+
 // The control's widget state when its panel is made, or nullptr.
 rec::Memory *memory(const Ctrl &c)
 {
@@ -45,7 +73,7 @@ rec::Memory *memory(const Ctrl &c)
     if (!made.count(c.panel))
         return nullptr;
     if (!e.memory)
-        e.memory = rec::made_from(rec::Start(), e.record, c.kind);
+        e.memory = rec::made_from(start_of(c), e.record, c.kind);
     return &*e.memory;
 }
 
@@ -54,7 +82,7 @@ rec::Memory read(const Ctrl &c)
 {
     if (rec::Memory *m = memory(c))
         return *m;
-    return rec::made_from(rec::Start(), entry(c).record, c.kind);
+    return rec::made_from(start_of(c), entry(c).record, c.kind);
 }
 
 // Runs one write on the record and, when the panel is made, on its widget.
@@ -74,6 +102,8 @@ namespace headless::detail {
 void reset_controls()
 {
     states.clear();
+    starts.clear();
+    forms_folder.clear();
     made.clear();
     graphs.clear();
     shown.clear();
@@ -88,9 +118,27 @@ void reset_controls()
 }
 
 void make_panel(Panel p) { made.insert(p); }
+
+void read_form_starts(const ui::Forms &forms)
+{
+    starts.clear();
+    if (forms_folder.empty())
+        return;
+    for (const Ctrl &c : forms.controls) {
+        const auto p = static_cast<std::size_t>(c.panel);
+        if (p >= forms.panels.size())
+            continue;
+        const form_start::Form *form = form_of(forms.panels[p].form);
+        const auto found = form->widgets.find(std::string(c.name));
+        if (found != form->widgets.end())
+            starts[key_of(c)] = found->second;
+    }
+}
 } // namespace headless::detail
 
 namespace headless {
+void use_forms_from(const std::string &folder) { forms_folder = folder; }
+
 ControlState &control(const Ctrl &c)
 {
     // a user can only act on a made panel

@@ -16,6 +16,7 @@ namespace {
 std::string root;
 std::string dir;
 bool dir_writable = true;
+std::string data_dir_used;
 std::vector<headless::Launch> started;
 bool launches_fail = false;
 
@@ -46,6 +47,7 @@ namespace headless::detail {
 void reset_files()
 {
     dir_writable = true;
+    data_dir_used.clear();
     files::forget_config_warnings();
     remove_dir();
     make_dir();
@@ -75,6 +77,15 @@ void use_program_dir(const std::string &inside)
     dir = inside;
 }
 
+std::string user_data_dir()
+{
+    if (dir.empty())
+        make_dir();
+    return data_dir_used.empty() ? root + "/data/gyrovan" : data_dir_used;
+}
+
+void use_data_dir(const std::string &path) { data_dir_used = path; }
+
 const std::vector<Launch> &launches() { return started; }
 void fail_launches(bool fail) { launches_fail = fail; }
 
@@ -94,12 +105,10 @@ bool end_launch(std::size_t index, int status)
 namespace files {
 std::string program_dir() { return headless::program_dir(); }
 
-std::string full_path(std::string_view file_name)
-{
-    return headless::program_dir() + "/" + std::string(file_name);
-}
+std::string full_path(std::string_view file_name) { return placed_path(file_name); }
 
 std::string config_dir() { return headless::program_dir() + "/config/gyrovan"; }
+std::string user_data_dir() { return headless::user_data_dir(); }
 
 bool program_dir_writable()
 {

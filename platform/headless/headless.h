@@ -32,6 +32,10 @@ using ControlState = rec::Memory;
 // acting on it sees it). Tests may write it to stand for the user having
 // typed a value.
 ControlState &control(const Ctrl &c);
+// The folder of the forms ("<form>.ui"): from the next ui::init on, every
+// control starts as its form makes it in the window (range, items, value),
+// not from an empty start.
+void use_forms_from(const std::string &folder);
 // Whether a panel was made: shown, the main panel loaded, a timer of it
 // started or a control of it reached through control().
 bool panel_made(Panel p);
@@ -183,6 +187,12 @@ struct Board {
     // apply here too; fail_after counts command lines only. Follow-up bytes
     // (revision, sample, bell, loader mode) come only after a proper 0x06.
     int loader_fail_after = -1;
+    // A loader that talks on its own: from the N-th image line on (0: right
+    // after acknowledging "ud") it takes no more lines and sends
+    // loader_stray_acks acknowledges, loader_stray_gap seconds apart (0: at once).
+    int loader_stray_acks_after = -1;
+    int loader_stray_acks = 256;
+    double loader_stray_gap = 0;
 };
 Board &board();
 // Lines the board received, in order (the loader's image lines included).
@@ -243,5 +253,12 @@ void set_program_dir_writable(bool writable);
 // Makes `inside` (a directory the test made under program_dir()) the program
 // directory until reset; it goes with the test's directory.
 void use_program_dir(const std::string &inside);
+// The user's data folder of this test, in the test's directory ("data/gyrovan",
+// apart from a program directory moved with use_program_dir); not made until
+// the program makes it.
+std::string user_data_dir();
+// Makes `path` the user's data folder until reset (one that cannot be made,
+// say).
+void use_data_dir(const std::string &path);
 
 } // namespace headless

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "platform/ui.h"
 
 #include <functional>
 #include <string>
@@ -29,6 +30,8 @@ void board_receive(char byte);
 void stop_key_after_popup();
 
 void reset_controls();
+// The start values of the forms' controls, from the folder use_forms_from named.
+void read_form_starts(const ui::Forms &forms);
 // A panel made by the program (the main panel once loaded).
 void make_panel(Panel p);
 void reset_charts();

@@ -1,4 +1,4 @@
-// Files beside the program.
+// Files beside the program, and the user's folders for the program.
 #include "platform/files.h"
 
 #include <QCoreApplication>
@@ -16,15 +16,18 @@ std::string files::program_dir()
     return error ? std::string(".") : exe.parent_path().string();
 }
 
-std::string files::full_path(std::string_view file_name)
-{
-    return program_dir() + "/" + std::string(file_name);
-}
+std::string files::full_path(std::string_view file_name) { return placed_path(file_name); }
 
 std::string files::config_dir()
 {
     // The same folder whatever the executable is called (program, tests, tools).
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
+           "/gyrovan";
+}
+
+std::string files::user_data_dir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() +
            "/gyrovan";
 }
 

@@ -1,6 +1,6 @@
 // Reading the forms from "Gyrovan.uir" and binding every control of a panel
 // to its widget, with the behaviour its kind asks for.
-#include "platform/common/forms/start_values.h"
+#include "platform/common/form_start/form_start.h"
 #include "platform/qt/qt_app.h"
 #include "platform/qt/qt_internal.h"
 

@@ -2,12 +2,12 @@
 // they arrive, reads bounded by the port's time-out.
 #include "platform/serial.h"
 #include "platform/clock.h"
+#include "platform/common/serial_open.h"
+#include "platform/common/serial_port.h"
 #include "platform/dispatch.h"
 #include "platform/ports.h"
 #include "platform/qt/arrival_watch.h"
 #include "platform/qt/qt_internal.h"
-#include "platform/serial_open.h"
-#include "platform/serial_port.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

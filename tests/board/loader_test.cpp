@@ -82,6 +82,22 @@ TEST_F(LoaderTest, AJammedLoaderReadsNothingMoreButKeepsAcknowledging)
     EXPECT_EQ(read_file(path("image")), header + "\n");
 }
 
+// A receiver that stops after the N-th line: that line is answered, later
+// ones are neither taken nor answered, and nothing comes on its own.
+TEST_F(LoaderTest, AStalledLoaderAnswersItsLastLineThenNothing)
+{
+    start({"--baud", "0", "--loader-stall-after", "1", "--image-out", path("image"), "--state",
+           path("state")});
+    send("ud");
+    ASSERT_EQ(read_bytes(1), ack);
+    send(header);
+    EXPECT_EQ(read_bytes(2, quiet_ms), ack);
+    send(data);
+    EXPECT_EQ(read_bytes(1, quiet_ms), "");
+    EXPECT_EQ(state("firmware.loaded_lines"), "1");
+    EXPECT_EQ(read_file(path("image")), header + "\n");
+}
+
 // A loader jammed after the N-th line that still sends its answer: the N-th
 // line's acknowledge comes with 256 stray ones, and later lines are neither
 // taken nor answered.

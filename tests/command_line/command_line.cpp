@@ -1,6 +1,9 @@
 // The command line kit: simulators, runs of gyrovan-cli, results read back.
 #include "tests/command_line/command_line.h"
 
+#include "cli/cli.h"
+#include "platform/cli/cli_backend.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -69,6 +72,7 @@ Run run_cli(const std::vector<std::string> &args, double limit, double signal_af
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            run.seconds = elapsed();
             break;
         }
         if (elapsed() >= limit) {
@@ -82,6 +86,49 @@ Run run_cli(const std::vector<std::string> &args, double limit, double signal_af
         ::close(out[0]);
     if (err[0] >= 0)
         ::close(err[0]);
+    return run;
+}
+
+Run run_worker_reworded(const std::vector<std::string> &args)
+{
+    Run run;
+    char temp[] = "/tmp/gyrovan-cli-test-worker.XXXXXX";
+    int out[2];
+    if (!::mkdtemp(temp) || ::pipe(out) != 0)
+        return run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        // Every text turned around and marked: no word of it is left as written.
+        cli_backend::set_rewording([](std::string_view text) {
+            std::string turned = "~";
+            turned.append(text.rbegin(), text.rend());
+            return turned;
+        });
+        std::vector<std::string> argv{"gyrovan-cli", "--worker", temp};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char *> c_args;
+        for (std::string &a : argv)
+            c_args.push_back(a.data());
+        c_args.push_back(nullptr);
+        std::fflush(stdout);
+        _exit(cli::main(int(argv.size()), c_args.data()));
+    }
+    ::close(out[1]);
+    std::string raw;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        raw.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // the worker's tagged lines: its result objects alone
+    std::istringstream in(raw);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("json "))
+            run.out += line.substr(5) + "\n";
     return run;
 }
 
@@ -123,6 +170,32 @@ std::map<std::string, std::map<std::string, std::string>> results(const std::str
             all[members["port"]] = members;
     }
     return all;
+}
+
+std::vector<std::string> logged_lines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    for (const std::string &line : lines_of(path))
+        if (!line.starts_with("== "))
+            lines.push_back(line);
+    return lines;
+}
+
+std::string logged_text(const std::string &path)
+{
+    std::string text;
+    for (const std::string &line : logged_lines(path))
+        text += line + "\n";
+    return text;
+}
+
+std::vector<std::string> log_headers(const std::string &path)
+{
+    std::vector<std::string> headers;
+    for (const std::string &line : lines_of(path))
+        if (line.starts_with("== "))
+            headers.push_back(line);
+    return headers;
 }
 
 std::string settings_text(const std::map<int, double> &values)

@@ -2,7 +2,7 @@
 // flashed at once, the other commands, bad input and interruption.
 #include "tests/command_line/command_line.h"
 
-#include "platform/serial_open.h"
+#include "platform/common/serial_open.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +114,45 @@ TEST(CommandLine, SixteenPortsFlashedAtOnceEachWithItsOwnOutcome)
     EXPECT_EQ(cl::read_file(boards[4]->image()), "");
 }
 
+// A loader that answers out of turn fails the flash with status 9, and
+// "records" counts only the lines the board acknowledged once each, whether
+// its answers come at 9600 baud's pace or at once.
+TEST(CommandLine, FlashCountsOnlyRecordsAcknowledgedOnce)
+{
+    cl::TempDir dir;
+    const std::string image = cl::srecord_image(5600);
+    cl::write_file(dir.path("stepper.s19"), image);
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        const char *records;
+    } table[] = {
+        {"stray_paced", {"--baud", "9600", "--loader-stray-acks", "5"}, "4"},
+        {"stray_at_once", {"--baud", "0", "--loader-stray-acks", "5"}, "4"},
+        {"jam_paced", {"--baud", "9600", "--loader-jam-after", "3"}, "2"},
+        {"unanswered", {"--baud", "0", "--loader-fail-after", "7"}, "7"},
+    };
+    std::vector<std::unique_ptr<cl::Board>> boards;
+    std::vector<std::string> args{"--json"};
+    for (const auto &row : table) {
+        boards.push_back(std::make_unique<cl::Board>(dir, row.name));
+        ASSERT_TRUE(boards.back()->start(row.options)) << row.name;
+        args.insert(args.end(), {"--port", dir.path(row.name)});
+    }
+    args.insert(args.end(), {"flash", dir.path("stepper.s19")});
+
+    const cl::Run run = cl::run_cli(args, 60);
+    EXPECT_EQ(run.status, 9) << run.err;
+    const auto results = cl::results(run.out);
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        const auto found = results.find(dir.path(row.name));
+        ASSERT_NE(found, results.end()) << run.out;
+        EXPECT_EQ(found->second.at("exit"), "9");
+        EXPECT_EQ(found->second.at("records"), row.records);
+    }
+}
+
 TEST(CommandLine, ReadableLinesAndASummaryWithoutJson)
 {
     cl::TempDir dir;
@@ -158,7 +197,7 @@ TEST(CommandLine, ConfigureSendsTheFileAndEndsWithOff)
     for (char &c : name)
         if (c == '/')
             c = '_';
-    EXPECT_EQ(cl::lines_of(dir.path("logs/" + name + ".commands.log")), expected);
+    EXPECT_EQ(cl::logged_lines(dir.path("logs/" + name + ".commands.log")), expected);
     const auto r = cl::results(run.out).at(board.link());
     EXPECT_EQ(r.at("lines"), std::to_string(expected.size()));
     EXPECT_EQ(r.at("revision"), " 2P1 ");
@@ -270,7 +309,10 @@ TEST(CommandLine, BadInputGetsOneReasonAndItsStatusNeverAHang)
         {"missing image", {"--port", "BOARD", "flash", "none.s19"}, 8, "none.s19"},
         {"broken image", {"--port", "BOARD", "flash", "bad.s19"}, 8, "line 1"},
         {"a directory as port", {"--port", "DIR", "probe"}, 3, "DIR"},
-        {"a line too long", {"--port", "BOARD", "send", std::string(68, 'x')}, 8, "longer than 67"},
+        {"a line too long",
+         {"--port", "BOARD", "send", std::string(68, 'x')},
+         8,
+         "at most 67 characters"},
         {"same device twice", {"--port", "BOARD", "--port", "BOARD", "probe"}, 2, "same device"},
         {"logs of two ports under one name",
          {"--log-dir", "logs", "--port", "/a/b", "--port", "/a_b", "probe"},
@@ -354,9 +396,9 @@ TEST(CommandLine, PortsByTheWindowsNamesAndLogsPerPort)
     EXPECT_EQ(cl::results(run.out).count("com3"), 1u) << run.out;
     EXPECT_EQ(cl::read_file(board.image()), image);
     // the port's logs are named after it as given
-    EXPECT_EQ(cl::lines_of(dir.path("logs/com3.commands.log")),
+    EXPECT_EQ(cl::logged_lines(dir.path("logs/com3.commands.log")),
               (Lines{"reset", "ud", "reset", "rv"}));
-    EXPECT_EQ(cl::read_file(dir.path("logs/com3.firmware.log")), image);
+    EXPECT_EQ(cl::logged_text(dir.path("logs/com3.firmware.log")), image);
     // progress without a terminal: a line per 10 %
     EXPECT_NE(run.err.find("com3: 50 %"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("com3: 100 %"), std::string::npos) << run.err;

@@ -96,7 +96,8 @@ TEST_F(HandshakeTest, ExpectedRevisionConnectsInStoredModeWithoutPopup)
     auto lines = sent();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[2], "pos");
-    EXPECT_EQ(lines[3], "accel 0");
+    // the acceleration rate input's start value, as its form gives it
+    EXPECT_EQ(lines[3], "accel 100");
     EXPECT_EQ(count_sent("htork 0"), 1);
     EXPECT_EQ(all_data_needed, 0);
 }

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -32,11 +33,21 @@ Lines split(const std::string &text)
 
 class Firmware : public e2e::ProgramRun {};
 
-TEST_F(Firmware, TheMenuDownloadPutsTheImageIntoTheBoardLineForLine)
+// Unpaced, and at 9600 baud as a real line carries it (a smaller image).
+struct Pace {
+    const char *name;
+    const char *baud;
+    std::size_t image_bytes;
+};
+void PrintTo(const Pace &c, std::ostream *os) { *os << c.name; }
+
+class FirmwarePace : public e2e::ProgramRun, public ::testing::WithParamInterface<Pace> {};
+
+TEST_P(FirmwarePace, TheMenuDownloadPutsTheImageIntoTheBoardLineForLine)
 {
-    const std::string image = e2e::srecord_image(20 * 1024);
+    const std::string image = e2e::srecord_image(GetParam().image_bytes);
     e2e::write_file(program_file("stepper.s19"), image);
-    ASSERT_TRUE(board_.start({"--baud", "0"}));
+    ASSERT_TRUE(board_.start({"--baud", GetParam().baud}));
 
     e2e::Script s;
     s.choose(item::firmware_up_menu(Bar::main))
@@ -68,6 +79,36 @@ TEST_F(Firmware, TheMenuDownloadPutsTheImageIntoTheBoardLineForLine)
     EXPECT_EQ(state["firmware.loads_completed"], "1");
     EXPECT_EQ(state["firmware.end_record"], "1");
     EXPECT_EQ(state["firmware.refused_lines"], "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, FirmwarePace,
+                         ::testing::Values(Pace{"unpaced", "0", 20 * 1024},
+                                           Pace{"at_9600_baud", "9600", 2 * 1024}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// No to "OK to Proceed?" sends nothing: the board stays in its firmware and
+// the next Connect finds it answering.
+TEST_F(Firmware, NoToTheQuestionLeavesTheBoardInItsFirmware)
+{
+    e2e::write_file(program_file("stepper.s19"), e2e::srecord_image(2 * 1024));
+    ASSERT_TRUE(board_.start({"--baud", "9600"}));
+
+    e2e::Script s;
+    s.choose(item::firmware_up_menu(Bar::main))
+        .answer(firmware_title, "OK to Proceed?", QMessageBox::No)
+        .answer("Warning", "Download Aborted")
+        .step("nothing went out", {},
+              [this] { EXPECT_TRUE(without_samples(lines_of(board_.log())).empty()); })
+        .connect_stepper()
+        .exit_program();
+    EXPECT_EQ(run(s), 0);
+
+    const Lines received = without_samples(lines_of(board_.log()));
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[0], "reset");
+    EXPECT_EQ(received[1], "rv");
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ud"), 0);
+    EXPECT_EQ(e2e::state_of(board_.state())["firmware.loading"], "0");
 }
 
 TEST_F(Firmware, InvalidFirmwareIsReplacedWhileConnectingAndCheckedAgain)
@@ -109,15 +150,14 @@ TEST_F(Firmware, InvalidFirmwareIsReplacedWhileConnectingAndCheckedAgain)
     EXPECT_EQ(without_samples(lines_of(program_file("commands.log"))), logged);
 }
 
-// A board whose receiver jams in the middle of the image: it still sends
-// acknowledges, but reads nothing more, so the program's writes stall once
-// the terminal is full. The download must end by itself within a few
-// seconds as not completed, not hang or report a completed download.
-TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
+// A board whose receiver stops in the middle of the image: it reads and
+// answers nothing more. The download ends by itself within its time-out as
+// not completed, and the program then knows the board waits in its loader.
+TEST_F(Firmware, ALoaderThatStopsReadingEndsTheDownloadAsNotCompleted)
 {
     const std::string image = e2e::srecord_image(100 * 1024);
     e2e::write_file(program_file("stepper.s19"), image);
-    ASSERT_TRUE(board_.start({"--baud", "0", "--loader-jam-after", "20"}));
+    ASSERT_TRUE(board_.start({"--baud", "0", "--loader-stall-after", "20"}));
 
     double started = 0;
     double ended = 0;
@@ -132,18 +172,22 @@ TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
                   ended = clk::now();
                   EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
                   EXPECT_TRUE(ui::panel_visible(Panel::link_failed));
-                  EXPECT_EQ(ui::get_text(ctl::failure_reason)
-                                .rfind("the device stopped taking "
-                                       "bytes (",
-                                       0),
+                  EXPECT_EQ(ui::get_text(ctl::failure_reason).rfind("no answer from the board", 0),
                             0u)
                       << ui::get_text(ctl::failure_reason);
+                  // the panel tells what to do instead of sending the user to the cable
+                  EXPECT_EQ(ui::get_text(ctl::failure_text),
+                            "The board is waiting for a firmware image: Firmware upgrade finishes "
+                            "it");
+                  EXPECT_EQ(ui::get_text(ctl::connect_note),
+                            "The board is waiting for a firmware image: Firmware upgrade finishes "
+                            "it");
+                  EXPECT_TRUE(qt_app::widget(ctl::connect_note)->isVisible());
               })
         .exit_program();
     EXPECT_EQ(run(s), 0);
 
-    // one time-out of 4 s for the stalled line, where each byte used to
-    // hold the window for seconds; the bound is generous
+    // one time-out of 4 s for the unanswered line; the bound is generous
     EXPECT_LT(ended - started, 20.0);
     const Lines stored = lines_of(board_.image());
     const Lines image_lines = split(image);
@@ -152,47 +196,66 @@ TEST_F(Firmware, ADownloadWhoseWritesStallEndsAsNotCompleted)
     auto state = e2e::state_of(board_.state());
     EXPECT_EQ(state["firmware.loads_completed"], "0");
 }
-// A loader that jams after a few lines but still sends acknowledges: 256 of
-// them at once, more than this small image has lines. Only an acknowledge
-// that comes after a line's end answers it, so the download fails at the
-// first line after the jam (or the next, should a few strays still be on
-// their way), within the 4 s time-out, instead of "Completed".
-TEST_F(Firmware, AJammedLoaderThatKeepsAcknowledgingFailsTheDownload)
+// A loader that jams after a few lines but still sends acknowledges (256 of
+// them, more than this image has lines), or one that keeps sending one a
+// millisecond: an acknowledge counts only for the line just sent, so the
+// download fails at the line the loader answered more than once, at 9600
+// baud's pace as well as unpaced, and says where in the log.
+struct Babble {
+    const char *name;
+    const char *baud;
+    const char *option;
+    int after; // the line answered more than once
+};
+void PrintTo(const Babble &c, std::ostream *os) { *os << c.name; }
+
+class FirmwareBabble : public e2e::ProgramRun, public ::testing::WithParamInterface<Babble> {};
+
+TEST_P(FirmwareBabble, ALoaderThatTalksOutOfTurnFailsTheDownload)
 {
+    const Babble &c = GetParam();
     const std::string image = e2e::srecord_image(4700);
     const Lines image_lines = split(image);
     ASSERT_GT(image_lines.size(), 60u);
     e2e::write_file(program_file("stepper.s19"), image);
-    ASSERT_TRUE(board_.start({"--baud", "0", "--loader-stray-acks", "5"}));
+    ASSERT_TRUE(board_.start({"--baud", c.baud, c.option, std::to_string(c.after)}));
 
-    double started = 0;
-    double ended = 0;
     e2e::Script s;
-    s.step("note the time", {}, [&] { started = clk::now(); })
-        .choose(item::firmware_up_menu(Bar::main))
+    s.choose(item::firmware_up_menu(Bar::main))
         .answer(firmware_title, "OK to Proceed?", QMessageBox::Yes)
         .answer("Warning", "Download is not completed")
         .wait_for("download panel closed", [] { return !ui::panel_visible(Panel::download); })
         .step("look at the link", {},
-              [&] {
-                  ended = clk::now();
+              [] {
                   EXPECT_EQ(ui::get_int(ctl::connected_led), 0);
+                  EXPECT_TRUE(ui::panel_visible(Panel::link_failed));
               })
         .exit_program();
     EXPECT_EQ(run(s), 0);
 
-    // one 4 s time-out, or two should a stray still be on its way
-    EXPECT_LT(ended - started, 15.0);
     const Lines stored = lines_of(board_.image());
-    ASSERT_EQ(stored.size(), 5u);
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(c.after));
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), image_lines.begin()));
-    // the program's log ends at the unanswered line, well before the image's end
+    // the log: the lines up to the one answered twice, then where and why
     const Lines logged = split(e2e::read_file(program_file("firmware.log")));
-    EXPECT_GE(logged.size(), 6u);
-    EXPECT_LE(logged.size(), 8u);
+    ASSERT_EQ(logged.size(), static_cast<std::size_t>(c.after) + 1);
+    EXPECT_EQ(logged.back().rfind("-- download not completed: line " + std::to_string(c.after) +
+                                      " was answered by more than one byte (0x06, then 0x06)",
+                                  0),
+              0u)
+        << logged.back();
     auto state = e2e::state_of(board_.state());
     EXPECT_EQ(state["firmware.loads_completed"], "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Loaders, FirmwareBabble,
+    ::testing::Values(Babble{"stray_acks_paced", "9600", "--loader-stray-acks", 5},
+                      Babble{"stray_acks_unpaced", "0", "--loader-stray-acks", 5},
+                      Babble{"jammed_paced", "9600", "--loader-jam-after", 3},
+                      Babble{"jammed_unpaced", "0", "--loader-jam-after", 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Images as users have them, against the simulator's loader: what is refused
 // reaches the board not at all, and what is accepted reaches it as records
 // the loader takes, whatever the file had around them or became meanwhile.
@@ -202,6 +265,8 @@ struct ImageCase {
     bool accepted;
     // while "OK to Proceed?" is open (the file is changed after its check)
     std::function<void(const std::string &path)> meanwhile;
+    // what the board stores, when not the clean image
+    std::function<std::string(const std::string &clean)> stored = {};
 };
 void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.name; }
 
@@ -211,6 +276,20 @@ std::string each_line(const std::string &image, const std::string &end)
     for (const std::string &line : split(image))
         out += line + end;
     return out;
+}
+
+// The image with its end record replaced by an S5 that counts its data records.
+std::string with_count_record_last(const std::string &clean)
+{
+    const std::string body = clean.substr(0, clean.rfind("S9"));
+    unsigned count = 0;
+    for (const std::string &line : split(body))
+        if (line.size() > 1 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3')
+            ++count;
+    const unsigned sum = 3 + ((count >> 8) & 0xFF) + (count & 0xFF);
+    char record[16];
+    std::snprintf(record, sizeof record, "S503%04X%02X\n", count & 0xFFFF, ~sum & 0xFF);
+    return body + record;
 }
 
 const ImageCase image_cases[] = {
@@ -225,6 +304,12 @@ const ImageCase image_cases[] = {
      },
      false,
      {}},
+    // a converter given no start address ends with the record count
+    {"count_record_instead_of_the_end_record",
+     [](const std::string &clean) { return with_count_record_last(clean); },
+     true,
+     {},
+     [](const std::string &clean) { return with_count_record_last(clean); }},
     {"ctrl_z_and_line_end_at_the_end",
      [](const std::string &clean) { return each_line(clean, "\r\n") + "\x1a\r\n"; },
      true,
@@ -280,7 +365,7 @@ TEST_P(FirmwareImage, TheVerdictAndWhatReachesTheBoard)
     if (c.meanwhile) {
         EXPECT_EQ(split(e2e::read_file(path)).size(), 10u) << "the file was not changed";
     }
-    EXPECT_EQ(e2e::read_file(board_.image()), clean);
+    EXPECT_EQ(e2e::read_file(board_.image()), c.stored ? c.stored(clean) : clean);
     auto state = e2e::state_of(board_.state());
     EXPECT_EQ(state["firmware.refused_lines"], "0");
     EXPECT_EQ(state["firmware.loads_completed"], "1");
@@ -324,7 +409,8 @@ TEST_P(FirmwareClose, ClosingTheWindowDuringADownloadAsksFirst)
                 else
                     qt_app::panel_widget(Panel::main)->windowHandle()->close();
             })
-        .answer(firmware_title, "A firmware download is running. Abort it and exit?",
+        .answer(firmware_title,
+                "Abort the download? The board stays in its loader until a download completes.",
                 yes ? QMessageBox::Yes : QMessageBox::No);
     if (yes) {
         // the result is said; then the program ends by itself

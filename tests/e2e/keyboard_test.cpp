@@ -104,8 +104,9 @@ TEST_F(Keyboard, EscClosesEveryWindowButTheMotorPanelsWhereItOnlyStops)
     EXPECT_EQ(run(s), 0);
 }
 
-// Esc on the download is its Abort, also while the transfer holds the program.
-TEST_F(Keyboard, EscOnTheDownloadAbortsIt)
+// Esc on the download asks whether to abort it, also while the transfer
+// holds the program; Yes aborts.
+TEST_F(Keyboard, EscOnTheDownloadAsksAndYesAbortsIt)
 {
     e2e::write_file(program_file("stepper.s19"), e2e::srecord_image(20 * 1024));
     ASSERT_TRUE(board_.start({"--baud", "9600"}));
@@ -116,6 +117,9 @@ TEST_F(Keyboard, EscOnTheDownloadAbortsIt)
             "the download under way",
             [] { return ui::panel_visible(Panel::download) && ui::get_int(ctl::progress_bar) > 0; })
         .step_any_time("Esc on it", {}, [] { press_escape(Panel::download); })
+        .answer("KR4 Firmware Upgrade",
+                "Abort the download? The board stays in its loader until a download completes.",
+                QMessageBox::Yes)
         .answer("Warning", "Download Aborted")
         .wait_for("the download panel closed", [] { return !ui::panel_visible(Panel::download); })
         .exit_program();

@@ -198,6 +198,87 @@ INSTANTIATE_TEST_SUITE_P(
                       Silence{"wrong_byte", wrong_byte_board(), false, 1, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A loader that talks on its own (jammed, babbling, a burst of answers): an
+// acknowledge counts only for the line just sent, so a byte already there
+// when a line starts, or a second byte after a line's acknowledge, ends the
+// transfer there, for every image size, with the answers at 9600 baud's pace
+// or all at once.
+struct Babble {
+    std::string name;
+    int lines;       // of the image
+    int stray_after; // the image line from which the loader talks (0: after "ud")
+    double gap;      // between its bytes
+};
+void PrintTo(const Babble &c, std::ostream *os) { *os << c.name; }
+
+std::vector<Babble> babbles()
+{
+    std::vector<Babble> cases;
+    for (int lines : {1, 3, 131})
+        for (double gap : {0.0, 10.0 / 9600})
+            for (int after : {0, 1, lines}) {
+                if (after == 1 && lines == 1)
+                    continue;
+                cases.push_back({std::to_string(lines) + "_lines_from_" +
+                                     (after == 0 ? std::string("ud") : std::to_string(after)) +
+                                     (gap > 0 ? "_paced" : "_at_once"),
+                                 lines, after, gap});
+            }
+    return cases;
+}
+
+struct BabbleTest : FirmwareTest, ::testing::WithParamInterface<Babble> {};
+
+TEST_P(BabbleTest, EndsTheTransferWhereTheLoaderSpokeOutOfTurn)
+{
+    const Babble &c = GetParam();
+    headless::board().loader_stray_acks_after = c.stray_after;
+    headless::board().loader_stray_gap = c.gap;
+    const auto lines = records(c.lines);
+    put_image(joined(lines, "\n"));
+
+    ASSERT_TRUE(download());
+
+    const int acknowledged = std::max(c.stray_after - 1, 0);
+    const std::string why = c.stray_after == 0
+                                ? "a byte (0x06) came before line 1 was sent"
+                                : "line " + std::to_string(c.stray_after) +
+                                      " was answered by more than one byte (0x06, then 0x06)";
+    EXPECT_EQ(result_text(), result(not_completed));
+    EXPECT_EQ(headless::popups().back().detail, why);
+    EXPECT_EQ(last_download_result(), DownloadResult::not_acknowledged);
+    EXPECT_EQ(acknowledged_records(), acknowledged);
+    // the image up to the line that was answered out of turn, then where and why
+    const std::vector<std::string> sent_lines(
+        lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(c.stray_after));
+    EXPECT_EQ(image_on_wire(), joined(sent_lines, "\r"));
+    EXPECT_EQ(firmware_log(),
+              joined(sent_lines, "\n") + "-- download not completed: " + why + " --\n");
+    EXPECT_EQ(com_error, 1);
+    EXPECT_TRUE(headless::panel_visible(Panel::link_failed));
+    EXPECT_EQ(ui::get_text(ctl::failure_reason), why);
+    EXPECT_TRUE(board_waits_in_loader());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, BabbleTest, ::testing::ValuesIn(babbles()),
+                         [](const auto &info) { return info.param.name; });
+
+// A single answer that comes late, but within the time-out, is still the
+// line's answer; every line acknowledged once is a completed download.
+TEST_F(FirmwareTest, SlowButSingleAcknowledgesComplete)
+{
+    headless::board().ack_delay = 1.5;
+    const auto lines = records(4);
+    put_image(joined(lines, "\n"));
+
+    ASSERT_TRUE(download());
+
+    EXPECT_EQ(result_text(), result(completed));
+    EXPECT_EQ(acknowledged_records(), 4);
+    EXPECT_EQ(last_download_result(), DownloadResult::completed);
+    EXPECT_FALSE(board_waits_in_loader());
+}
+
 // 60 data records of 43 bytes and the end record: 2591 bytes, a progress
 // step every 51 bytes.
 const std::string sixty_records = joined(data_records(60), "\n") + end_record + "\n";

@@ -10,6 +10,7 @@ void reset()
     firmware_FileSize = 0;
     firmware_log_array.clear();
     fixture::zero(firmware_log_path);
+    forget_downloads();
 }
 
 [[maybe_unused]] const bool registered =

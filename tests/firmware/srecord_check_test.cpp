@@ -59,8 +59,16 @@ const Case cases[] = {
     {"no_end_record", header + "\n" + data + "\n", SrecordVerdict::no_end_record, 0},
     {"cut_at_a_record_boundary_with_ctrl_z", header + "\n" + data + "\n\x1a",
      SrecordVerdict::no_end_record, 0},
-    {"count_record_last", header + "\n" + data + "\nS5030001FB\n", SrecordVerdict::no_end_record,
-     0},
+    // a converter given no start address ends with the record count: whole
+    // when it counts right, cut short when data records follow it
+    {"count_record_last", header + "\n" + data + "\nS5030001FB\n", SrecordVerdict::valid, 0},
+    {"s6_count_record_last_crlf", data + "\r\n" + data + "\r\nS604000002F9\r\n",
+     SrecordVerdict::valid, 0},
+    {"count_record_last_counts_wrong", header + "\n" + data + "\nS5030002FA\n",
+     SrecordVerdict::wrong_record_count, 3},
+    {"data_after_the_count_record", header + "\n" + data + "\nS5030001FB\n" + data + "\n",
+     SrecordVerdict::no_end_record, 0},
+    {"only_a_header_and_a_count", header + "\nS5030000FC\n", SrecordVerdict::valid, 0},
     {"record_after_the_end_record", header + "\n" + end + "\n" + data + "\n",
      SrecordVerdict::after_end_record, 3},
     {"two_end_records", end + "\r" + end + "\n", SrecordVerdict::after_end_record, 2},

@@ -98,19 +98,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3: a record after a blank line, where the transfer would stop"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FirmwareTest, DeclinedConfirmationSendsResetAndUdButNoImage)
+int before_download_runs = 0;
+
+// "OK to Proceed?" comes before anything is stopped, hidden, opened or sent:
+// No leaves the board in its firmware and the program as it was.
+TEST_F(FirmwareTest, DeclinedConfirmationTouchesNothing)
 {
     put_image(joined(records(3), "\n"));
     headless::answer_confirm(false);
     motor = 2;
+    ui::display_panel(Panel::dc);
+    before_download_runs = 0;
+    set_before_download_hook([] { ++before_download_runs; });
     int polls = 0;
     headless::on_poll_input([&](int) { ++polls; });
 
     ASSERT_TRUE(download());
 
-    EXPECT_EQ(headless::wire(), "reset\rud\r");
-    EXPECT_EQ(sent(), (std::vector<std::string>{"reset", "ud"}));
+    EXPECT_EQ(headless::wire(), "");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(headless::opened_port(), 0);
+    EXPECT_EQ(before_download_runs, 0);
+    EXPECT_EQ(all_data_needed, 0);
+    EXPECT_EQ(motor, 2);
+    EXPECT_TRUE(headless::panel_visible(Panel::dc));
     EXPECT_EQ(result_text(), result(aborted));
+    EXPECT_EQ(last_download_result(), DownloadResult::aborted);
+    EXPECT_FALSE(board_waits_in_loader());
     // Enter alone does not reflash: No is the default, and the question says
     // which image goes to which port
     const auto &asked = headless::popups().front();
@@ -118,13 +132,20 @@ TEST_F(FirmwareTest, DeclinedConfirmationSendsResetAndUdButNoImage)
     EXPECT_TRUE(asked.default_no);
     EXPECT_EQ(asked.detail, "Image: " + headless::program_dir() + "/stepper.s19\nPort: COM3 (" +
                                 serial::device_path(3) + ")");
-    EXPECT_EQ(motor, 0);
     EXPECT_EQ(polls, 0);
     EXPECT_TRUE(log_exists());
     EXPECT_EQ(firmware_log(), "");
     EXPECT_FALSE(headless::panel_visible(Panel::download));
     EXPECT_FALSE(headless::wait_cursor());
     EXPECT_FALSE(firmware_transfer_running());
+
+    // Yes then goes the whole way, the running motor stopped first.
+    headless::answer_confirm(true);
+    ASSERT_TRUE(download());
+    EXPECT_EQ(before_download_runs, 1);
+    EXPECT_EQ(headless::wire(), "reset\rud\r" + wire_for(records(3)));
+    EXPECT_EQ(result_text(), result(completed));
+    set_before_download_hook(nullptr);
 }
 
 // A later download that sends no image writes the earlier one's bytes again.
@@ -133,6 +154,7 @@ struct Later {
     std::function<void(FirmwareTest &)> arrange;
     std::string result_text;
     std::string wire_added;
+    int motor; // a declined download leaves the motor type as it was
 };
 void PrintTo(const Later &c, std::ostream *os) { *os << c.name; }
 
@@ -156,22 +178,20 @@ TEST_P(LaterDownloadTest, RewritesTheEarlierLog)
     EXPECT_EQ(firmware_log(), joined(lines, "\n"));
     EXPECT_EQ(result_text(), result(c.result_text));
     EXPECT_EQ(headless::wire(), wire_before + c.wire_added);
-    EXPECT_EQ(motor, 0);
+    EXPECT_EQ(motor, c.motor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Downloads, LaterDownloadTest,
-    ::testing::Values(Later{"declined", [](FirmwareTest &) { headless::answer_confirm(false); },
-                            aborted, "reset\rud\r"},
-                      Later{
-                          "image_corrupted",
-                          [](FirmwareTest &t) { t.put_image(data_record(0).substr(0, 30) + "\n"); },
-                          missing, ""},
-                      Later{"image_missing",
-                            [](FirmwareTest &) {
-                                std::remove((headless::program_dir() + "/stepper.s19").c_str());
-                            },
-                            missing, ""}),
+    ::testing::Values(
+        Later{"declined", [](FirmwareTest &) { headless::answer_confirm(false); }, aborted, "", 2},
+        Later{"image_corrupted",
+              [](FirmwareTest &t) { t.put_image(data_record(0).substr(0, 30) + "\n"); }, missing,
+              "", 0},
+        Later{
+            "image_missing",
+            [](FirmwareTest &) { std::remove((headless::program_dir() + "/stepper.s19").c_str()); },
+            missing, "", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The bytes that were checked are the bytes that are sent: a file changed

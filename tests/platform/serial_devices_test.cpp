@@ -1,6 +1,6 @@
 // The serial device scan against fake sysfs and /dev trees laid out as the
 // kernel lays out the real ones.
-#include "platform/serial_devices.h"
+#include "platform/common/serial_devices.h"
 
 #include <gtest/gtest.h>
 

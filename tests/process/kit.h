@@ -59,6 +59,8 @@ class Board {
     std::string log() const { return files_.log; }
     std::string state() const { return files_.state; }
     std::string image() const { return files_.image; }
+    // Its process (to stop and continue it: a board still powering up).
+    pid_t pid() const { return pid_; }
 
   private:
     Files files_;

@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
-#include "platform/serial_devices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -201,7 +200,7 @@ TEST_F(Desktop, PortsDialogListsDevicesAndSavesTheMapping)
 
     ASSERT_TRUE(shown);
     std::vector<std::string> scanned;
-    for (const serial_devices::Device &d : serial_devices::scan())
+    for (const ports::Device &d : ports::devices())
         scanned.push_back(d.path);
     EXPECT_EQ(listed, scanned);
     EXPECT_EQ(com2, "/dev/ttyUSB0");

@@ -1,6 +1,6 @@
 // The start values read from a form's text, where the form says nothing as
 // well: the toolkit's own defaults, which the forms of the program lean on.
-#include "platform/common/forms/start_values.h"
+#include "platform/common/form_start/form_start.h"
 
 #include <gtest/gtest.h>
 

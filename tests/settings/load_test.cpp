@@ -6,6 +6,7 @@
 #include "link/link.h"
 #include "stepper/stepper.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -128,7 +129,8 @@ TEST_F(LoadTest, IntegerFieldsAreTruncatedTowardZeroAndClamped)
 
         EXPECT_EQ(speed, c.expected) << c.text;
         EXPECT_EQ(direction, c.expected) << c.text;
-        EXPECT_EQ(ui::get_int(ctl::running_speed), c.expected) << c.text;
+        // the input holds 1 to 10000, as in the window: the global keeps the file's value
+        EXPECT_EQ(ui::get_int(ctl::running_speed), std::clamp(c.expected, 1, 10000)) << c.text;
         EXPECT_EQ(ui::get_int(ctl::direction_selection), c.expected) << c.text;
     }
 }
@@ -238,6 +240,7 @@ TEST_F(LoadTest, AskedAndAnsweredNoReadsNothing)
     write_file("test.ini", file_text({{1, 1200}}));
     use_file("test.ini");
     headless::answer_confirm(false);
+    const int shown_speed = ui::get_int(ctl::running_speed);
 
     load_file();
 
@@ -250,7 +253,7 @@ TEST_F(LoadTest, AskedAndAnsweredNoReadsNothing)
     EXPECT_TRUE(headless::popups()[0].default_no);
     EXPECT_EQ(headless::popups()[0].detail, "Running speed: 0 → 1200\n\n" + std::string(path));
     EXPECT_EQ(speed, 0);
-    EXPECT_EQ(ui::get_int(ctl::running_speed), 0);
+    EXPECT_EQ(ui::get_int(ctl::running_speed), shown_speed);
     EXPECT_EQ(double_array[43], 0.0);
     EXPECT_EQ(dd, 0);
 }

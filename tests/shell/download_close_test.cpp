@@ -1,19 +1,23 @@
-// Closing the main window during a firmware download: the user is asked, No
-// lets the download go on (and the program stays), Yes aborts it as Abort
-// does and then exits.
+// A close during a firmware download (Esc or the download window's close,
+// the main window's close, File > Exit): the user is asked, No lets the
+// download go on (and the program stays), Yes aborts it as Abort does, and
+// after a main window's close the program then exits. Abort itself asks nothing.
 #include "tests/firmware/firmware_fixture.h"
 
 #include "link/link.h"
 #include "shell/shell.h"
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 using namespace fw_test;
 
-const std::string question = "A firmware download is running. Abort it and exit?";
+const std::string question =
+    "Abort the download? The board stays in its loader until a download completes.";
 
 struct DownloadCloseTest : FirmwareTest {
     void SetUp() override
@@ -24,13 +28,15 @@ struct DownloadCloseTest : FirmwareTest {
     }
     const std::string image = joined(data_records(60), "\n") + end_record + "\n";
     // window close requests at these polls of the transfer
-    void close_at(std::vector<int> polls, int times = 1)
+    void close_at(
+        std::vector<int> polls, int times = 1,
+        std::function<void()> request = [] { headless::close_request(Panel::main); })
     {
-        headless::on_poll_input([polls, times](int poll) {
+        headless::on_poll_input([polls, times, request](int poll) {
             for (int p : polls)
                 if (p == poll)
                     for (int k = 0; k < times; ++k)
-                        headless::close_request(Panel::main);
+                        request();
         });
     }
     std::vector<headless::Popup> questions()
@@ -102,5 +108,64 @@ TEST_F(DownloadCloseTest, ALaterCloseAsksAgain)
               std::string::npos)
         << firmware_log();
     EXPECT_GE(headless::quit_count(), 1);
+}
+// Every way of asking to stop but Abort asks the one question; only a close
+// of the main window goes on to the exit.
+struct Request {
+    const char *name;
+    std::function<void()> make;
+    bool exits;
+};
+void PrintTo(const Request &c, std::ostream *os) { *os << c.name; }
+
+struct CloseRequestTest : DownloadCloseTest, ::testing::WithParamInterface<Request> {};
+
+TEST_P(CloseRequestTest, AsksOnceAndYesAborts)
+{
+    const Request &c = GetParam();
+    put_image(image);
+    close_at({3}, 1, c.make);
+    headless::answer_confirm(true);
+    headless::answer_confirm(true);
+
+    ASSERT_TRUE(download());
+
+    const auto asked = questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "KR4 Firmware Upgrade");
+    EXPECT_TRUE(asked[0].default_no);
+    EXPECT_EQ(result_text(), result(aborted));
+    EXPECT_NE(firmware_log().find("-- download aborted after 154 bytes, in line 4"),
+              std::string::npos)
+        << firmware_log();
+    EXPECT_TRUE(board_waits_in_loader());
+    EXPECT_EQ(headless::quit_count() > 0, c.exits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, CloseRequestTest,
+    ::testing::Values(Request{"main_window", [] { headless::close_request(Panel::main); }, true},
+                      Request{"exit_menu", [] { headless::select(item::exit_program(Bar::main)); },
+                              true},
+                      // Esc on the download window is its close request
+                      Request{"download_window_or_its_esc",
+                              [] { headless::close_request(Panel::download); }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DownloadCloseTest, EscClosesTheDownloadWindowAndAbortAsksNothing)
+{
+    EXPECT_TRUE(headless::closes_on_escape(Panel::download));
+    put_image(image);
+    headless::on_poll_input([](int poll) {
+        if (poll == 3)
+            headless::fire(ctl::abort_download);
+    });
+
+    ASSERT_TRUE(download());
+
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(headless::popups().size(), 2u);
+    EXPECT_EQ(result_text(), result(aborted));
+    EXPECT_EQ(headless::quit_count(), 0);
 }
 } // namespace

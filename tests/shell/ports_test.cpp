@@ -150,6 +150,7 @@ TEST_F(PortsTest, HandWrittenFileIsRead)
 
 TEST_F(PortsTest, PortsItemShowsTheDialogAndTheTooltipFollowsWhatItSaved)
 {
+    const int selected = ui::get_int(ctl::com_settings);
     headless::on_ports_dialog([] {
         // while the dialog is up the selector still shows the old mapping
         EXPECT_EQ(headless::control(ctl::com_settings).tooltip.substr(0, 20),
@@ -163,7 +164,7 @@ TEST_F(PortsTest, PortsItemShowsTheDialogAndTheTooltipFollowsWhatItSaved)
               "COM1: /dev/ttyUSB1\nCOM2: headless:COM2\nCOM3: headless:COM3\nCOM4: "
               "headless:COM4");
     // choosing a mapping is not choosing a port, and the board hears nothing
-    EXPECT_EQ(ui::get_int(ctl::com_settings), 0);
+    EXPECT_EQ(ui::get_int(ctl::com_settings), selected);
     EXPECT_EQ(com_port, 0);
     EXPECT_TRUE(headless::wire().empty());
     EXPECT_TRUE(headless::popups().empty());

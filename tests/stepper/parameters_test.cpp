@@ -91,6 +91,27 @@ TEST_P(DerivedTest, ComputedAndShown)
 INSTANTIATE_TEST_SUITE_P(Parameters, DerivedTest, ::testing::ValuesIn(derived_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The test backend's inputs hold what the window's hold: the forms' ranges
+// (running speed 1 to 10000, steps 0 to 65535, rates from 1), so a value the
+// program writes is clamped as a spin box clamps it.
+TEST_F(ParametersTest, InputsHoldTheirFormsRangesAsInTheWindow)
+{
+    const struct {
+        Ctrl input;
+        int written;
+        int read;
+    } cases[] = {
+        {ctl::running_speed, 20000, 10000},  {ctl::running_speed, 0, 1},
+        {ctl::step_inputs[0], 70000, 65535}, {ctl::wait_inputs[11], -5, 0},
+        {ctl::acceleration_rate, 0, 1},      {ctl::deceleration_rate, 250, 250},
+    };
+    for (const auto &c : cases) {
+        ui::set_int(c.input, c.written);
+        EXPECT_EQ(ui::get_int(c.input), c.read) << c.input.name << " " << c.written;
+    }
+    EXPECT_EQ(ui::maximum(ctl::running_speed), 10000);
+}
+
 TEST_F(ParametersTest, ReadsDirectionTableAndLoopBox)
 {
     control(ctl::direction_selection).value = 2;

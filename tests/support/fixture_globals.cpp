@@ -5,6 +5,7 @@
 
 #include "link/link.h"
 #include "platform/files.h"
+#include "platform/headless/headless.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -48,6 +49,8 @@ void reset_globals()
 
 void load_and_bind()
 {
+    // The controls start as the window's do, ranges and items included.
+    headless::use_forms_from(GYROVAN_SOURCE_DIR "/ui");
     ui::init(program_forms);
     for (int p = 0; p < static_cast<int>(Panel::count); ++p)
         ui::load_panel(static_cast<Panel>(p));

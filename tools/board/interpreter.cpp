@@ -199,11 +199,17 @@ constexpr int stray_acks = 256;
 void loader_step(Sim &sim, std::string_view line, bool answer, double at)
 {
     // Jammed: the lines are heard (and logged) but neither taken nor answered.
-    if (sim.stray_acks_sent)
+    if (sim.stray_acks_sent || sim.stalled)
         return;
     LoaderVerdict v = loader_line(sim.board.firmware, sim.opt, line);
     if (v != LoaderVerdict::accepted || !answer)
         return;
+    if (!sim.jammed && sim.board.firmware.lines_seen == sim.opt.loader_stall_after) {
+        sim.jammed = true;
+        sim.stalled = true;
+        acknowledge(sim, at);
+        return;
+    }
     if (!sim.jammed && sim.board.firmware.lines_seen == sim.opt.loader_jam_after) {
         sim.jammed = true;
         blind_acknowledge(sim, at);

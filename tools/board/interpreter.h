@@ -20,7 +20,8 @@ struct Sim {
     std::FILE *log = nullptr;
     std::string line;             // the line being received, without its CR
     double start = 0;             // when the board came up (the sample wave's origin)
-    bool jammed = false;          // --loader-jam-after: nothing more is read
+    bool jammed = false;          // --loader-jam-after, --loader-stall-after: nothing more is read
+    bool stalled = false;         // --loader-stall-after: no more lines are taken
     bool stray_acks_sent = false; // --loader-stray-acks: no more lines are taken
 };
 

@@ -28,6 +28,7 @@ enum OptionId {
     o_loader_ack_delay,
     o_loader_jam_after,
     o_loader_stray_acks,
+    o_loader_stall_after,
     o_unplug_after,
     o_replug_after,
     o_flood,
@@ -54,6 +55,7 @@ const option long_options[] = {
     {"loader-ack-delay", required_argument, nullptr, o_loader_ack_delay},
     {"loader-jam-after", required_argument, nullptr, o_loader_jam_after},
     {"loader-stray-acks", required_argument, nullptr, o_loader_stray_acks},
+    {"loader-stall-after", required_argument, nullptr, o_loader_stall_after},
     {"unplug-after", required_argument, nullptr, o_unplug_after},
     {"replug-after", required_argument, nullptr, o_replug_after},
     {"flood", no_argument, nullptr, o_flood},
@@ -154,6 +156,9 @@ ParseResult parse_options(int argc, char **argv, Options &opt, std::string &erro
         case o_loader_stray_acks:
             ok = parse_count(optarg, 1, opt.loader_stray_acks_after);
             break;
+        case o_loader_stall_after:
+            ok = parse_count(optarg, 1, opt.loader_stall_after);
+            break;
         case o_unplug_after:
             ok = parse_count(optarg, 0, opt.unplug_after);
             break;
@@ -228,6 +233,8 @@ Loader (after "ud"):
   --loader-stray-acks N       after the N-th image line, take and answer no
                               more lines, but send 256 acknowledgements at
                               once (a jammed loader still sending its answer)
+  --loader-stall-after N      after the N-th image line (acknowledged), read
+                              and answer nothing more (a receiver that stopped)
 Unplugging (the board keeps its state; the link hangs up and goes away):
   --unplug-after N            hang up after N lines and remove the link
   --replug-after MS           make the link again MS after an unplug

@@ -33,6 +33,7 @@ struct Options {
     double loader_ack_delay_ms = 0;
     long loader_jam_after = -1;        // -1: never
     long loader_stray_acks_after = -1; // -1: never
+    long loader_stall_after = -1;      // -1: never
 };
 
 enum class ParseResult { run, help, error };

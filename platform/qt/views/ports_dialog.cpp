@@ -3,7 +3,6 @@
 #include "platform/popup.h"
 #include "platform/ports.h"
 #include "platform/qt/qt_internal.h"
-#include "platform/serial_devices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,7 +48,7 @@ struct Device {
 std::vector<Device> scan_devices()
 {
     std::vector<Device> devices;
-    for (const serial_devices::Device &d : serial_devices::scan()) {
+    for (const ports::Device &d : ports::devices()) {
         QStringList stable;
         for (const std::string &name : d.stable_names)
             stable << from(name);

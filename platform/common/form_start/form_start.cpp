@@ -1,5 +1,5 @@
 // Reads the properties that decide what a widget holds when its form makes it.
-#include "platform/common/forms/start_values.h"
+#include "platform/common/form_start/form_start.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>

@@ -1,6 +1,6 @@
 // Opening a serial device: lock, exclusive mode, raw 9600 8N1, and the reason
 // in one line when any of it fails.
-#include "platform/serial_open.h"
+#include "platform/common/serial_open.h"
 
 #include <cerrno>
 #include <cstring>
