@@ -4,6 +4,7 @@
 // one line on its input, so the picture is taken while the view holds still.
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
+#include "sampling/sampling.h"
 #include "shell/shell.h"
 
 #include <QAbstractButton>
@@ -167,6 +168,17 @@ void tour()
     click(ctl::torque_buttons[3][1]);
     settle(500);
     shot("stepper-speed", Panel::stepper);
+
+    // The board's samples as a trend: the sampling timer's ticks come closer
+    // together here than its 5 s, so the simulator's slow wave shows.
+    for (int i = 0; i < 40; ++i) {
+        timer(Event::timer_tick);
+        settle(450);
+    }
+    choose(item::sample_trend(Bar::stepper));
+    settle(1200);
+    shot("trend", Panel::trend);
+    click(ctl::close_trend);
 
     click(ctl::speed_side_button);
     const int rows[][2] = {{200, 50}, {0, 0}, {400, 50}, {1200, 80}};

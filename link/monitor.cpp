@@ -40,6 +40,10 @@ double answer_at = 0;
 int bells_ahead = 0;
 bool answer_listed = false;
 bool adc_sample_due = false;
+// The "adc" line was acknowledged: a byte that came instead of its 0x06 (or
+// with answers ignored, the 0x06 itself) is no sample of the trend's.
+bool adc_acknowledged = false;
+void (*sample_listener)(std::uint8_t, double) = nullptr;
 
 // The received row that may take more bytes, and when its last came.
 std::uint64_t open_received = 0;
@@ -137,6 +141,10 @@ void take_received(const std::uint8_t *bytes, int count, double now, Ahead ahead
             open_received = sequence;
             open = at(sequence);
         }
+        const bool acknowledged =
+            waiting_line ? answer_seen && answer_byte == 0x06 : adc_acknowledged;
+        if (sample && acknowledged && sample_listener)
+            sample_listener(bytes[i], now);
         open->bytes[open->length++] = static_cast<char>(bytes[i]);
         open_received_at = now;
     }
@@ -145,6 +153,7 @@ void take_received(const std::uint8_t *bytes, int count, double now, Ahead ahead
 
 void end_waiting(Outcome outcome, double latency, std::uint8_t answer)
 {
+    adc_acknowledged = outcome == Outcome::acknowledged;
     if (Row *line = at(waiting_line)) {
         line->outcome = outcome;
         line->latency = latency;
@@ -291,6 +300,7 @@ std::uint64_t listed_revision() { return revision; }
 std::uint64_t last_line() { return last_sent; }
 const Row *row_at(std::uint64_t sequence) { return at(sequence); }
 std::string last_reply() { return reply; }
+void set_sample_listener(void (*on_sample)(std::uint8_t, double)) { sample_listener = on_sample; }
 void set_reply_listener(void (*on_reply)()) { reply_listener = on_reply; }
 
 void reset()
@@ -310,6 +320,7 @@ void reset()
     bells_ahead = 0;
     answer_listed = false;
     adc_sample_due = false;
+    adc_acknowledged = false;
     open_received = 0;
     last_sent = 0;
     follow_until = -1;

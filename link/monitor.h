@@ -72,6 +72,11 @@ const Row *row_at(std::uint64_t sequence);
 std::string last_reply();
 void set_reply_listener(void (*on_reply)());
 
-// Back to the start state (tests, start-up).
+// The sample byte that follows an acknowledged "adc" line: `on_sample` runs
+// with its value and the clock time it arrived. Set once at start by the
+// sampling trend; nothing here waits for it or reads it off the line.
+void set_sample_listener(void (*on_sample)(std::uint8_t value, double arrived));
+
+// Back to the start state (tests, start-up); the sample listener stays.
 void reset();
 } // namespace monitor

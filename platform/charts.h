@@ -25,14 +25,28 @@ struct Axis {
     bool operator==(const Axis &) const = default;
 };
 
-// The axes of a chart of two series; the user's view option picks which.
-// With a shared scale every series is drawn on `shared`; otherwise the first
-// is on `left` and the second on `right`.
+// The axes of a chart of one or two series; the user's view option picks
+// which. With a shared scale every series is drawn on `shared`; otherwise the
+// first is on `left` and the second on `right`. The time axis is labelled at
+// its ticks; with none the chart picks round values itself.
 struct ChartAxes {
     Axis shared;
     Axis left;
     Axis right;
+    Axis time;
     bool operator==(const ChartAxes &) const = default;
+};
+
+// What a chart calls its parts, in the program's words.
+struct ChartWords {
+    // In plot order: the key, the read-out under the pointer, the saved columns.
+    std::vector<std::string> curves;
+    std::string time;      // the time axis' title and the saved time column's
+    std::string time_unit; // after a time in the read-out
+    // The menu's option that puts the second curve on an axis of its own, one
+    // choice for every chart that offers it; empty: not offered, one axis.
+    std::string own_axis_option;
+    bool operator==(const ChartWords &) const = default;
 };
 
 // A kind of span: its name in the key and the read-out, and its colour.
@@ -63,6 +77,11 @@ struct Timeline {
 };
 
 namespace ui {
+void set_chart_words(const Ctrl &graph, const ChartWords &words);
+// A curve whose points have times of their own (in the time axis' unit),
+// plotted after ui::clear_graph as ui::plot_y's are.
+void plot_xy(const Ctrl &graph, const double *times, const double *values, int count,
+             std::uint32_t rgb);
 void set_chart_axes(const Ctrl &graph, const ChartAxes &axes);
 // One line under the chart.
 void set_graph_note(const Ctrl &graph, std::string_view text);

@@ -132,7 +132,8 @@ void pointer_in(const Ctrl &area, int &x, int &y, int &width, int &height);
 void set_pointer(Pointer p);
 void set_wait_cursor(bool on);
 
-// Graphs: remove every curve, then add 100-point curves in order.
+// Graphs: remove every curve, then add curves in order; plot_y's points are a
+// hundredth of a second apart (platform/charts.h has the rest).
 void clear_graph(const Ctrl &graph);
 void plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb);
 

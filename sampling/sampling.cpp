@@ -5,6 +5,7 @@
 #include "link/link.h"
 #include "platform/serial.h"
 #include "platform/ui.h"
+#include "sampling/trend.h"
 #include "stepper/stepper.h"
 #include "ui/roles.h"
 
@@ -29,4 +30,8 @@ int timer(Event event)
     return 0;
 }
 
-void sampling_bind() { ui::bind(ctl::timer, timer); }
+void sampling_bind()
+{
+    ui::bind(ctl::timer, timer);
+    trend_bind();
+}

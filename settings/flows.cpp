@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/popup.h"
 #include "platform/ui.h"
+#include "settings/changes.h"
 #include "settings/flows.h"
 #include "settings/layout.h"
 #include "settings/record.h"
@@ -103,6 +104,15 @@ void show_loaded_values()
     ui::set_int(ctl::voltage2, voltage_dc2);
 }
 
+// Under the question: the settings the file would change, then the file.
+std::string what_would_change(const record::Values &loaded)
+{
+    record::Values current;
+    std::copy(std::begin(double_array), std::end(double_array), current.begin());
+    record::pack(current, settings_layout());
+    return changes::listing(changes::rows(current, loaded)) + "\n\n" + path;
+}
+
 void remember_folder(const std::string &file)
 {
     settings_folder = std::filesystem::path(file).parent_path().string();
@@ -150,7 +160,8 @@ settings_flow::Checked settings_flow::check_file(const char *file)
 settings_flow::Outcome settings_flow::load_path()
 {
     // The file is checked before anyone is asked: a file that would be
-    // refused is refused without the question, and nothing changes.
+    // refused is refused without the question, and nothing changes; the
+    // question lists what the load would change.
     const Checked checked = check_file(path);
     if (checked.kind != Checked::ok) {
         // the start-up load is over all the same
@@ -161,7 +172,7 @@ settings_flow::Outcome settings_flow::load_path()
     // No is the default: Enter alone must not replace what the panels hold.
     if (dd == 0 &&
         !popup::confirm("Warning", "Current Settings will be lost\nDo you want to continue?",
-                        popup::Default::no, path))
+                        popup::Default::no, what_would_change(checked.values)))
         return {Outcome::declined, {}, 0};
     dd = 0;
     // The load may swap the motor panel or the mode and sends the parameters

@@ -54,10 +54,11 @@ void shell_bind()
     ui::bind_close(Panel::documentation, ctl::close_documentation);
     ui::bind_close(Panel::user_guide, ctl::close_user_guide);
     ui::bind_close(Panel::line_monitor, ctl::monitor_close);
+    ui::bind_close(Panel::trend, ctl::close_trend);
     ui::bind_close(Panel::download, ctl::download_close_request);
     // Esc closes every other window, as it closes a dialog; in the motor
     // panels it is only the stop key. It stops a running motor first anywhere.
     for (Panel p : {Panel::about, Panel::link_failed, Panel::direct_command, Panel::documentation,
-                    Panel::user_guide, Panel::line_monitor, Panel::download})
+                    Panel::user_guide, Panel::line_monitor, Panel::trend, Panel::download})
         ui::close_on_escape(p);
 }

@@ -21,9 +21,10 @@
 namespace {
 // Load order of the panels; the download panel sits inside the main panel,
 // so the main panel comes before it.
-constexpr std::array<Panel, 10> panel_order{
-    Panel::stepper,        Panel::about,    Panel::main, Panel::documentation, Panel::link_failed,
-    Panel::direct_command, Panel::download, Panel::dc,   Panel::line_monitor,  Panel::user_guide,
+constexpr std::array<Panel, 11> panel_order{
+    Panel::stepper,      Panel::about,          Panel::main,     Panel::documentation,
+    Panel::link_failed,  Panel::direct_command, Panel::download, Panel::dc,
+    Panel::line_monitor, Panel::user_guide,     Panel::trend,
 };
 constexpr std::array<Bar, 3> bar_order{Bar::main, Bar::stepper, Bar::dc};
 

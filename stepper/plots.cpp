@@ -71,8 +71,18 @@ void fill_decel(std::int64_t ramp)
     }
 }
 
+// What the charts call their curves and axis; the current is the curve the
+// view option may put on an axis of its own, where its levels read as names.
+const ChartWords &profile_words()
+{
+    static const ChartWords words{
+        {"Speed [steps/s]", "Current level"}, "Time [s]", "s", "Current on its own axis"};
+    return words;
+}
+
 void draw(const Ctrl &graph, const double *speeds, const double *currents)
 {
+    ui::set_chart_words(graph, profile_words());
     ui::clear_graph(graph);
     ui::plot_y(graph, speeds, points, speed_colour);
     ui::plot_y(graph, currents, points, current_colour);

@@ -22,6 +22,7 @@ enum class Panel : int {
     download,
     line_monitor,
     user_guide,
+    trend,
     count
 };
 
@@ -254,6 +255,13 @@ inline constexpr Ctrl monitor_status{Panel::line_monitor, "monitor_status", Kind
 // refreshes the count line while the window is shown
 inline constexpr Ctrl monitor_timer{Panel::line_monitor, "monitor_timer", Kind::timer};
 
+// sample trend panel
+inline constexpr Ctrl trend_graph{Panel::trend, "trend_graph", Kind::graph};
+inline constexpr Ctrl trend_status{Panel::trend, "trend_status", Kind::text};
+inline constexpr Ctrl close_trend{Panel::trend, "close_trend", Kind::button};
+// follows the newest sample while the window is shown
+inline constexpr Ctrl trend_timer{Panel::trend, "trend_timer", Kind::timer};
+
 // documentation panel
 inline constexpr Ctrl document_selector{Panel::documentation, "document_selector", Kind::choice};
 inline constexpr Ctrl show_document{Panel::documentation, "show_document", Kind::button};
@@ -327,7 +335,8 @@ inline constexpr auto all_controls = roles_detail::join(
                abort_download},
     std::array{monitor_rows, monitor_hide_adc, monitor_only_failures, monitor_pause, monitor_clear,
                monitor_copy, monitor_save, monitor_close, monitor_status, monitor_timer},
-    std::array{guide_note, guide_page, close_user_guide});
+    std::array{guide_note, guide_page, close_user_guide},
+    std::array{trend_graph, trend_status, close_trend, trend_timer});
 } // namespace ctl
 
 namespace item {
@@ -343,6 +352,7 @@ constexpr Item exit_program(Bar bar) { return {bar, "exit_all_2"}; }
 constexpr Item about(Bar bar) { return {bar, "about"}; }
 constexpr Item direct_command(Bar bar) { return {bar, "direct_command"}; }
 constexpr Item line_monitor(Bar bar) { return {bar, "line_monitor"}; }
+constexpr Item sample_trend(Bar bar) { return {bar, "sample_trend"}; }
 constexpr Item disconnect(Bar bar) { return {bar, "disconnect"}; }
 constexpr Item firmware_up_menu(Bar bar) { return {bar, "firmware_up_menu"}; }
 constexpr Item load_silent(Bar bar) { return {bar, "load_silent"}; }
@@ -366,13 +376,13 @@ inline constexpr Item ports_dialog{Bar::main, "ports_dialog"};
 constexpr Item exit_panel(Bar bar) { return {bar, "exit_2"}; }
 
 // The items every bar carries.
-constexpr std::array<Item, 18> common_items(Bar bar)
+constexpr std::array<Item, 19> common_items(Bar bar)
 {
     return {{load_silent(bar), load(bar), load_default(bar), save_silent(bar), save(bar),
              exit_program(bar), com_settings_menu(bar, 1), com_settings_menu(bar, 2),
              com_settings_menu(bar, 3), com_settings_menu(bar, 4), direct_command(bar),
-             line_monitor(bar), disconnect(bar), reconnect_automatically(bar), expert_mode(bar),
-             firmware_up_menu(bar), devices_menu(bar), about(bar)}};
+             line_monitor(bar), sample_trend(bar), disconnect(bar), reconnect_automatically(bar),
+             expert_mode(bar), firmware_up_menu(bar), devices_menu(bar), about(bar)}};
 }
 
 // Every item of every bar, once: what the start-up check and the binding
@@ -396,6 +406,7 @@ inline constexpr std::array<ui::PanelForm, static_cast<std::size_t>(Panel::count
     {"download", ui::PanelKind::notice},
     {"line_monitor", ui::PanelKind::dialog},
     {"user_guide", ui::PanelKind::dialog},
+    {"trend", ui::PanelKind::dialog},
 }};
 // Each menu bar's form and the panel that carries it, in the order of Bar.
 inline constexpr std::array<ui::BarForm, static_cast<std::size_t>(Bar::count)> bar_forms{{

@@ -182,7 +182,9 @@ void set_wait_cursor(bool) {}
 
 void clear_graph(const Ctrl &) {}
 void plot_y(const Ctrl &, const double *, int, std::uint32_t) {}
+void plot_xy(const Ctrl &, const double *, const double *, int, std::uint32_t) {}
 void set_chart_axes(const Ctrl &, const ChartAxes &) {}
+void set_chart_words(const Ctrl &, const ChartWords &) {}
 void set_graph_note(const Ctrl &, std::string_view) {}
 void set_timeline(const Ctrl &, const Timeline &) {}
 void set_timeline_marker(const Ctrl &, int) {}

@@ -11,6 +11,7 @@ using headless::detail::Key;
 using headless::detail::key_of;
 
 std::map<Key, ChartAxes> scales;
+std::map<Key, ChartWords> words;
 std::map<Key, std::string> notes;
 std::map<Key, Timeline> timelines;
 std::map<Key, int> marked_rows;
@@ -20,6 +21,7 @@ namespace headless::detail {
 void reset_charts()
 {
     scales.clear();
+    words.clear();
     notes.clear();
     timelines.clear();
     marked_rows.clear();
@@ -32,6 +34,11 @@ const ChartAxes *chart_axes(const Ctrl &graph)
     auto it = scales.find(key_of(graph));
     return it == scales.end() ? nullptr : &it->second;
 }
+const ChartWords *chart_words(const Ctrl &graph)
+{
+    auto it = words.find(key_of(graph));
+    return it == words.end() ? nullptr : &it->second;
+}
 std::string graph_note(const Ctrl &graph) { return notes[key_of(graph)]; }
 const Timeline &timeline(const Ctrl &c) { return timelines[key_of(c)]; }
 int timeline_marker(const Ctrl &c) { return marked_rows[key_of(c)]; }
@@ -39,6 +46,7 @@ int timeline_marker(const Ctrl &c) { return marked_rows[key_of(c)]; }
 
 namespace ui {
 void set_chart_axes(const Ctrl &graph, const ChartAxes &s) { scales[key_of(graph)] = s; }
+void set_chart_words(const Ctrl &graph, const ChartWords &w) { words[key_of(graph)] = w; }
 void set_graph_note(const Ctrl &graph, std::string_view text)
 {
     notes[key_of(graph)] = std::string(text);

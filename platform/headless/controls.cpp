@@ -289,7 +289,16 @@ void clear_graph(const Ctrl &graph) { graphs[key_of(graph)].clear(); }
 
 void plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb)
 {
-    headless::Curve curve{std::vector<double>(values, values + (count > 0 ? count : 0)), rgb};
+    headless::Curve curve{std::vector<double>(values, values + (count > 0 ? count : 0)), rgb, {}};
+    graphs[key_of(graph)].push_back(std::move(curve));
+}
+
+void plot_xy(const Ctrl &graph, const double *times, const double *values, int count,
+             std::uint32_t rgb)
+{
+    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+    headless::Curve curve{std::vector<double>(values, values + n), rgb,
+                          std::vector<double>(times, times + n)};
     graphs[key_of(graph)].push_back(std::move(curve));
 }
 

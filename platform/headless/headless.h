@@ -98,8 +98,11 @@ bool wait_cursor();
 struct Curve {
     std::vector<double> values;
     std::uint32_t color;
+    std::vector<double> times; // as ui::plot_xy gave them; empty for ui::plot_y
 };
 const std::vector<Curve> &curves(const Ctrl &graph);
+// The words last given to a graph (nullptr: none yet).
+const ChartWords *chart_words(const Ctrl &graph);
 // The axes and the note last given to a graph (nullptr: none yet), the
 // timeline last given to a timeline control and the lane marked on it.
 const ChartAxes *chart_axes(const Ctrl &graph);

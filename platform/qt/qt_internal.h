@@ -40,6 +40,7 @@ struct Graph {
     // The curves as last plotted, kept whether or not a chart shows them: a
     // chart made later starts from them, and the hover text and saving read them.
     struct Curve {
+        std::vector<double> times; // in the time axis' unit
         std::vector<double> values;
         std::uint32_t rgb = 0;
     };
@@ -47,7 +48,8 @@ struct Graph {
     std::size_t shown = 0; // curves plotted since the last clear
     ChartAxes scales;      // as the program gave them
     bool has_scales = false;
-    bool own_axis = false; // the view option the axes show
+    ChartWords words;      // as the program gave them
+    bool own_axis = false; // the view option the axes show (never without its option)
     std::optional<std::string> note_text;
 };
 
@@ -158,7 +160,7 @@ bool current_on_own_axis();
 // Puts a chart's axes in line with its scales and the view option.
 void apply_axes(Graph &g);
 // A curve's name in the legend, the hover read-out and a saved CSV file.
-QString curve_name(std::size_t n);
+QString curve_name(const Graph &g, std::size_t n);
 // The chart module (chart_loader.cpp): where it is, whether it is there (the
 // start-up check), and a chart from it; nullptr when it cannot be loaded,
 // which is said once, on stderr and in a popup.

@@ -50,6 +50,7 @@ TEST_F(Accessible, EveryPanelIsAWindowOrADialogNamedByItsTitle)
         {Panel::download, QAccessible::Dialog},
         {Panel::line_monitor, QAccessible::Dialog},
         {Panel::user_guide, QAccessible::Dialog},
+        {Panel::trend, QAccessible::Dialog},
     };
     for (const auto &row : rows) {
         QWidget *w = qt_app::panel_widget(row.panel);

@@ -22,10 +22,10 @@ inline bool load_all()
             return false;
         ui::install_exit_callback(exit_Gyrovan);
         // The download panel belongs to the main panel, so that one comes first.
-        constexpr std::array<Panel, 10> order{
+        constexpr std::array<Panel, 11> order{
             Panel::stepper,      Panel::about,          Panel::main,     Panel::documentation,
             Panel::link_failed,  Panel::direct_command, Panel::download, Panel::dc,
-            Panel::line_monitor, Panel::user_guide};
+            Panel::line_monitor, Panel::user_guide,     Panel::trend};
         bool ok = true;
         for (Panel p : order)
             ok = ui::load_panel(p) && ok;

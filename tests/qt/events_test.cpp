@@ -498,6 +498,10 @@ TEST_F(Events, GraphRedrawReplacesItsCurves)
         speed[i] = 300.0 + i;
         current[i] = 3300.0;
     }
+    // the curves' names are the program's
+    ui::set_chart_words(
+        ctl::accel_graph,
+        {{"Speed [steps/s]", "Current level"}, "Time [s]", "s", "Current on its own axis"});
     for (int redraw = 0; redraw < 2; ++redraw) {
         ui::clear_graph(ctl::accel_graph);
         ui::plot_y(ctl::accel_graph, speed, 100, 0x0000FF);

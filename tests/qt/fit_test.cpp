@@ -25,8 +25,8 @@ constexpr int max_height = 560;
 const char *panel_name(Panel p)
 {
     static const char *const names[] = {
-        "main",           "stepper",       "dc",       "about",        "link failure",
-        "direct command", "documentation", "download", "line monitor", "user guide"};
+        "main",          "stepper",  "dc",           "about",      "link failure", "direct command",
+        "documentation", "download", "line monitor", "user guide", "sample trend"};
     return names[static_cast<int>(p)];
 }
 

@@ -46,7 +46,7 @@ QString qs(std::string_view s)
 }
 
 // Resource file and top-level object name, by Panel and by Bar.
-constexpr std::array<std::pair<const char *, const char *>, 10> panel_forms{{
+constexpr std::array<std::pair<const char *, const char *>, 11> panel_forms{{
     {"main", "main_panel"},
     {"stepper", "stepper_panel"},
     {"dc", "dc_panel"},
@@ -57,6 +57,7 @@ constexpr std::array<std::pair<const char *, const char *>, 10> panel_forms{{
     {"download", "download_panel"},
     {"line_monitor", "line_monitor_panel"},
     {"user_guide", "user_guide_panel"},
+    {"trend", "trend_panel"},
 }};
 constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
 
@@ -210,7 +211,7 @@ class Forms : public ::testing::Test {
     }
 
     static inline bool registered = false;
-    static inline std::array<QWidget *, 10> panels{};
+    static inline std::array<QWidget *, 11> panels{};
     static inline std::array<QMainWindow *, 3> bars{};
 };
 
@@ -344,7 +345,7 @@ TEST_F(Forms, NoWidgetIsDescribedByItsCodeNameAndControlsAreNamedAsTheyRead)
 // (the bar's menus share the window's shortcuts), and within each menu.
 TEST_F(Forms, NoMnemonicIsUsedTwiceInAWindow)
 {
-    const std::array<std::pair<Panel, int>, 10> windows{{{Panel::main, 0},
+    const std::array<std::pair<Panel, int>, 11> windows{{{Panel::main, 0},
                                                          {Panel::stepper, 1},
                                                          {Panel::dc, 2},
                                                          {Panel::about, -1},
@@ -353,7 +354,8 @@ TEST_F(Forms, NoMnemonicIsUsedTwiceInAWindow)
                                                          {Panel::documentation, -1},
                                                          {Panel::download, -1},
                                                          {Panel::line_monitor, -1},
-                                                         {Panel::user_guide, -1}}};
+                                                         {Panel::user_guide, -1},
+                                                         {Panel::trend, -1}}};
     for (const auto &[p, bar] : windows) {
         QMap<QChar, QStringList> users;
         auto note = [&](const QString &text, const QString &who) {

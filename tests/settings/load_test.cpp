@@ -249,9 +249,10 @@ TEST_F(LoadTest, AskedAndAnsweredNoReadsNothing)
     EXPECT_EQ(headless::popups()[0].kind, headless::Popup::confirm);
     EXPECT_EQ(headless::popups()[0].title, "Warning");
     EXPECT_EQ(headless::popups()[0].text, confirm_text);
-    // Enter alone keeps what the panels hold; the file in question is named
+    // Enter alone keeps what the panels hold; what would change and the file
+    // in question are named
     EXPECT_TRUE(headless::popups()[0].default_no);
-    EXPECT_EQ(headless::popups()[0].detail, std::string(path));
+    EXPECT_EQ(headless::popups()[0].detail, "Running speed: 0 → 1200\n\n" + std::string(path));
     EXPECT_EQ(speed, 0);
     EXPECT_EQ(ui::get_int(ctl::running_speed), shown_speed);
     EXPECT_EQ(double_array[43], 0.0);
@@ -292,10 +293,11 @@ TEST_F(LoadTest, AMissingFileAtStartUpStillEndsTheQuietLoad)
     EXPECT_EQ(Tmax, 150.0);
     EXPECT_EQ(tmax, 24.0);
 
-    // a later load of a missing file says so and where it was looked for,
-    // without asking first
+    // asked, a missing file says so and where it was looked for, with no
+    // question before it
     load_file();
     ASSERT_EQ(headless::popups().size(), 1u);
+    EXPECT_EQ(headless::popups()[0].kind, headless::Popup::message);
     EXPECT_EQ(headless::popups()[0].title, "Warning");
     EXPECT_EQ(headless::popups()[0].text, "Gyrovan.ini is missing: there is no such file in\n" +
                                               headless::program_dir() + "\n\nNothing was changed.");
@@ -363,6 +365,89 @@ TEST_F(LoadTest, TheCheckGivesTheRecordOrTheRefusalAndChangesNothing)
     EXPECT_EQ(speed, 0);
     EXPECT_EQ(std::vector<double>(std::begin(double_array), std::end(double_array)), record_before);
     EXPECT_TRUE(headless::popups().empty());
+}
+
+// The question lists what the load would change against what the program
+// holds now, by the panels' labels; answered Yes, the panels show it.
+TEST_F(LoadTest, TheQuestionListsWhatTheLoadWouldChange)
+{
+    write_and_load({{1, 500}, {3, 1}, {6, 0}, {44, 0}});
+    headless::clear_popups();
+    const struct {
+        const char *name;
+        std::map<int, double> file;
+        std::string listing;
+    } cases[] = {
+        {"the same settings",
+         {{1, 500}, {3, 1}, {6, 0}, {44, 0}},
+         "Nothing would change: the file holds the settings shown now."},
+        {"four settings",
+         {{1, 1200}, {3, 3}, {6, 2}, {44, 1}},
+         "Step mode: Full step → Half step\nRunning speed: 500 → 1200\n"
+         "Acceleration current: Low → High\nChannel A direction: Reverse → Forward"},
+        {"more than eight",
+         {{1, 500},
+          {3, 1},
+          {6, 0},
+          {44, 0},
+          {13, 1},
+          {14, 2},
+          {15, 3},
+          {16, 4},
+          {17, 5},
+          {18, 6},
+          {19, 7},
+          {20, 8},
+          {21, 9},
+          {22, 10}},
+         "Move 1 steps: 0 → 1\nMove 2 steps: 0 → 2\nMove 3 steps: 0 → 3\nMove 4 steps: 0 → 4\n"
+         "Move 5 steps: 0 → 5\nMove 6 steps: 0 → 6\nMove 7 steps: 0 → 7\nMove 8 steps: 0 → 8\n"
+         "and 2 more"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("asked.ini", file_text(c.file));
+        use_file("asked.ini");
+        headless::answer_confirm(false);
+
+        load_file();
+
+        ASSERT_EQ(headless::popups().size(), 1u);
+        EXPECT_EQ(headless::popups()[0].text, confirm_text);
+        EXPECT_EQ(headless::popups()[0].detail, c.listing + "\n\n" + files::full_path("asked.ini"));
+        EXPECT_EQ(speed, 500);
+        headless::clear_popups();
+    }
+
+    headless::answer_confirm(true);
+    load_file();
+    EXPECT_EQ(steps[10], 10);
+    EXPECT_EQ(ui::get_int(ctl::step_inputs[9]), 10);
+}
+
+// A file that would be refused is refused before the question: the user is
+// not asked to give up settings for a file that cannot replace them.
+TEST_F(LoadTest, AFileThatWouldBeRefusedIsRefusedWithoutAQuestion)
+{
+    write_and_load({{1, 700}});
+    headless::clear_popups();
+    std::string junk = file_text({{1, 1200}});
+    junk.replace(junk.find("73\r\n"), 2, "seventy-three");
+    write_file("junk.ini", junk);
+    write_file("unmarked.ini", file_text({{1, 1200}, {43, 74}}));
+    for (const char *name : {"junk.ini", "unmarked.ini"}) {
+        SCOPED_TRACE(name);
+        use_file(name);
+
+        load_file();
+
+        ASSERT_EQ(headless::popups().size(), 1u);
+        EXPECT_EQ(headless::popups()[0].kind, headless::Popup::message);
+        EXPECT_EQ(headless::popups()[0].text.rfind(std::string(name) + " was not loaded: ", 0), 0u)
+            << headless::popups()[0].text;
+        EXPECT_EQ(speed, 700);
+        headless::clear_popups();
+    }
 }
 
 // A refused file changes nothing, not even the record (so the marker of the

@@ -253,13 +253,21 @@ TEST_F(FormsTest, TheDefaultSettingsControlLoadsTheDefaultFileOnCommitOnly)
 TEST_F(FormsTest, TheDefaultLoadWithoutItsFileSaysWhereItLooked)
 {
     std::filesystem::remove(files::full_path("Default_Gyrovan.ini"));
-    headless::answer_confirm(true);
+    // no question for a file that is not there
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));
     ASSERT_EQ(popup_kinds(), (Kinds{headless::Popup::message}));
     EXPECT_EQ(headless::popups()[0].title, "Warning");
     EXPECT_EQ(headless::popups()[0].text,
               "Default_Gyrovan.ini is missing: there is no such file in\n" +
                   headless::program_dir() + "\n\nNothing was changed.");
+    EXPECT_EQ(speed, 0);
+
+    // once it is there, answered No, nothing is loaded and nothing more said
+    write_file("Default_Gyrovan.ini", file_text({{1, 2222}}));
+    headless::clear_popups();
+    headless::answer_confirm(false);
+    ASSERT_TRUE(headless::fire(ctl::load_default_settings));
+    EXPECT_EQ(popup_kinds(), Kinds{confirm});
     EXPECT_EQ(speed, 0);
 }
 
@@ -274,7 +282,7 @@ TEST_F(FormsTest, ARefusedDefaultFileSaysWhyAndChangesNothing)
 
     ASSERT_TRUE(headless::fire(ctl::load_default_settings));
 
-    // refused before "Current Settings will be lost" would be asked
+    // refused before the question: nothing is asked for a file that cannot load
     ASSERT_EQ(popup_kinds(), (Kinds{headless::Popup::message}));
     EXPECT_EQ(headless::popups()[0].title, "Warning");
     EXPECT_EQ(headless::popups()[0].text,

@@ -19,8 +19,9 @@ namespace {
 using Strings = std::vector<std::string>;
 
 const std::vector<Panel> panel_order{
-    Panel::stepper,        Panel::about,    Panel::main, Panel::documentation, Panel::link_failed,
-    Panel::direct_command, Panel::download, Panel::dc,   Panel::line_monitor,  Panel::user_guide,
+    Panel::stepper,      Panel::about,          Panel::main,     Panel::documentation,
+    Panel::link_failed,  Panel::direct_command, Panel::download, Panel::dc,
+    Panel::line_monitor, Panel::user_guide,     Panel::trend,
 };
 
 std::string file_text(const std::string &name)

@@ -1,6 +1,6 @@
-// The profile graphs: a chart in each graph placeholder, made by the chart
-// module the first time it shows; the curves, scales and note as the program
-// gives them, kept here so a chart made late (or never) loses none.
+// The graphs: a chart in each graph placeholder, made by the chart module the
+// first time it shows; the curves, scales, words and note as the program gives
+// them, kept here so a chart made late (or never) loses none.
 #include "platform/qt/qt_internal.h"
 #include "platform/qt/views/chart_module.h"
 
@@ -11,9 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Curves come in a fixed order: the speed, then the current level.
-constexpr const char *curve_names[] = {"Speed [steps/s]", "Current level"};
-
 // A graph's record, there before its placeholder is: the program's writes
 // go to it, a chart made later starts from it.
 qtb::Graph *record_of(const Ctrl &c)
@@ -31,6 +28,19 @@ qtb::Graph *record_of(const Ctrl &c)
 
 namespace qtb {
 namespace {
+// Only a chart that offers the option follows it.
+bool own_axis_of(const Graph &g)
+{
+    return !g.words.own_axis_option.empty() && current_on_own_axis();
+}
+
+void plot_all(Graph &g)
+{
+    for (std::size_t n = 0; n < g.curves.size(); ++n)
+        g.chart->plot(n, curve_name(g, n), g.curves[n].times.data(), g.curves[n].values.data(),
+                      static_cast<int>(g.curves[n].values.size()), g.curves[n].rgb);
+}
+
 // Builds the chart itself, with every curve, scale and the view option the
 // program gave it meanwhile. Without the chart module only the note shows.
 void build_chart(Graph &g)
@@ -44,11 +54,10 @@ void build_chart(Graph &g)
         box->insertWidget(0, view, 1);
     else
         g.placeholder->layout()->addWidget(view);
-    g.own_axis = current_on_own_axis();
+    g.chart->name_time(QString::fromStdString(g.words.time));
+    g.own_axis = own_axis_of(g);
     g.chart->show_scales(g.has_scales ? &g.scales : nullptr, g.own_axis);
-    for (std::size_t n = 0; n < g.curves.size(); ++n)
-        g.chart->plot(n, curve_name(n), g.curves[n].values.data(),
-                      static_cast<int>(g.curves[n].values.size()), g.curves[n].rgb);
+    plot_all(g);
     add_chart_tools(g);
 }
 
@@ -76,9 +85,10 @@ class FirstShow : public QObject {
 };
 } // namespace
 
-QString curve_name(std::size_t n)
+QString curve_name(const Graph &g, std::size_t n)
 {
-    return n < 2 ? QString::fromLatin1(curve_names[n]) : QStringLiteral("Curve %1").arg(n + 1);
+    return n < g.words.curves.size() ? QString::fromStdString(g.words.curves[n])
+                                     : QStringLiteral("Curve %1").arg(n + 1);
 }
 
 void make_graph(Control &c)
@@ -109,7 +119,7 @@ void make_graph(Control &c)
 
 void apply_axes(Graph &g)
 {
-    g.own_axis = current_on_own_axis();
+    g.own_axis = own_axis_of(g);
     if (g.chart)
         g.chart->show_scales(g.has_scales ? &g.scales : nullptr, g.own_axis);
 }
@@ -138,7 +148,9 @@ void ui::clear_graph(const Ctrl &graph)
     });
 }
 
-void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb)
+namespace {
+void plot(const Ctrl &graph, const double *times, const double *values, int count,
+          std::uint32_t rgb)
 {
     qtb::Graph *g = record_of(graph);
     if (!g || !values || count <= 0)
@@ -146,10 +158,45 @@ void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_
     const std::size_t n = g->shown++;
     if (n == g->curves.size())
         g->curves.emplace_back();
-    g->curves[n].values.assign(values, values + count);
-    g->curves[n].rgb = rgb;
+    qtb::Graph::Curve &curve = g->curves[n];
+    curve.values.assign(values, values + count);
+    if (times) {
+        curve.times.assign(times, times + count);
+    } else {
+        curve.times.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            curve.times[static_cast<std::size_t>(i)] = i / 100.0;
+    }
+    curve.rgb = rgb;
     if (g->chart)
-        g->chart->plot(n, qtb::curve_name(n), values, count, rgb);
+        g->chart->plot(n, qtb::curve_name(*g, n), curve.times.data(), curve.values.data(), count,
+                       rgb);
+}
+} // namespace
+
+void ui::plot_y(const Ctrl &graph, const double *values, int count, std::uint32_t rgb)
+{
+    plot(graph, nullptr, values, count, rgb);
+}
+
+void ui::plot_xy(const Ctrl &graph, const double *times, const double *values, int count,
+                 std::uint32_t rgb)
+{
+    if (times)
+        plot(graph, times, values, count, rgb);
+}
+
+void ui::set_chart_words(const Ctrl &graph, const ChartWords &words)
+{
+    qtb::Graph *g = record_of(graph);
+    if (!g || g->words == words)
+        return;
+    g->words = words;
+    if (!g->chart)
+        return;
+    g->chart->name_time(QString::fromStdString(words.time));
+    qtb::apply_axes(*g);
+    qtb::plot_all(*g);
 }
 
 void ui::set_chart_axes(const Ctrl &graph, const ChartAxes &scales)

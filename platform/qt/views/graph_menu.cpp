@@ -1,5 +1,5 @@
-// What a profile chart offers beyond its curves: a context menu (the current
-// on its own axis, saving the picture or the curves) by pointer or keyboard,
+// What a chart offers beyond its curves: a context menu (the second curve on
+// its own axis where the chart offers it, saving the picture or the curves) by pointer or keyboard,
 // the values under the pointer, its name and focus mark, and the view option
 // kept in the user's configuration directory.
 #include "platform/files.h"
@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -154,20 +155,28 @@ std::string number(double v)
     return text;
 }
 
+// The curve with the most points gives the times of the rows.
+const qtb::Graph::Curve *longest(const qtb::Graph &g)
+{
+    const qtb::Graph::Curve *most = nullptr;
+    for (const qtb::Graph::Curve &c : g.curves)
+        if (!most || c.values.size() > most->values.size())
+            most = &c;
+    return most;
+}
+
 void save_csv(qtb::Graph &g, const QWidget *placeholder)
 {
     const auto path = choose(placeholder, "Save curves as CSV", "csv");
     if (!path)
         return;
-    std::string text = "Time [s]";
-    std::size_t points = 0;
-    for (std::size_t n = 0; n < g.curves.size(); ++n) {
-        text += ',' + qtb::curve_name(n).toStdString();
-        points = std::max(points, g.curves[n].values.size());
-    }
+    std::string text = g.words.time.empty() ? std::string("Time") : g.words.time;
+    for (std::size_t n = 0; n < g.curves.size(); ++n)
+        text += ',' + qtb::curve_name(g, n).toStdString();
     text += '\n';
-    for (std::size_t i = 0; i < points; ++i) {
-        text += number(static_cast<double>(i) / 100.0);
+    const qtb::Graph::Curve *rows = longest(g);
+    for (std::size_t i = 0; rows && i < rows->times.size(); ++i) {
+        text += number(rows->times[i]);
         for (const qtb::Graph::Curve &c : g.curves)
             text += ',' + (i < c.values.size() ? number(c.values[i]) : std::string());
         text += '\n';
@@ -177,7 +186,8 @@ void save_csv(qtb::Graph &g, const QWidget *placeholder)
         popup::message("Error", "The curves cannot be saved to " + *path + ".", why);
 }
 
-// A current height reads as its level's name when it is one.
+// A second curve's height reads as its axis' name for it when it has one (a
+// level's name).
 QString value_text(const qtb::Graph &g, std::size_t curve, double y)
 {
     if (curve == 1 && g.has_scales)
@@ -187,20 +197,36 @@ QString value_text(const qtb::Graph &g, std::size_t curve, double y)
     return QString::number(y, 'g', 10);
 }
 
+// The point of `times` (ascending) nearest to `t`.
+std::size_t nearest(const std::vector<double> &times, double t)
+{
+    const auto after = std::lower_bound(times.begin(), times.end(), t);
+    if (after == times.begin())
+        return 0;
+    if (after == times.end())
+        return times.size() - 1;
+    const auto before = after - 1;
+    return static_cast<std::size_t>((t - *before <= *after - t ? before : after) - times.begin());
+}
+
 // The curves' values at the point under the pointer, as a tooltip.
 void show_values(qtb::Graph &g, const QPoint &at, const QPoint &global)
 {
     double t = 0.0;
-    if (g.curves.empty() || !g.chart->time_at(at, t)) {
+    const qtb::Graph::Curve *rows = longest(g);
+    if (!rows || rows->times.empty() || !g.chart->time_at(at, t)) {
         QToolTip::hideText();
         return;
     }
-    const auto i = static_cast<std::size_t>(std::lround(std::clamp(t, 0.0, 0.99) * 100.0));
-    QString text = QStringLiteral("%1 s").arg(static_cast<double>(i) / 100.0, 0, 'f', 2);
+    const std::size_t i = nearest(rows->times, t);
+    QString text = QString::number(rows->times[i], 'f', 2);
+    if (!g.words.time_unit.empty())
+        text += QLatin1Char(' ') + QString::fromStdString(g.words.time_unit);
     for (std::size_t n = 0; n < g.curves.size(); ++n) {
         const std::vector<double> &values = g.curves[n].values;
         if (i < values.size())
-            text += QStringLiteral("\n%1: %2").arg(qtb::curve_name(n), value_text(g, n, values[i]));
+            text +=
+                QStringLiteral("\n%1: %2").arg(qtb::curve_name(g, n), value_text(g, n, values[i]));
     }
     // It stays while the pointer rests; moving on or leaving shows the next or none.
     QToolTip::showText(global, text, g.chart->view(), {}, 24 * 60 * 60 * 1000);
@@ -294,9 +320,10 @@ void add_chart_tools(Graph &g)
     // timer ticks go on while it is up.
     auto *menu = new QMenu(view);
     menu->setObjectName(QStringLiteral("chart_menu"));
-    QAction *own = menu->addAction(QStringLiteral("Current on its own axis"));
+    QAction *own = menu->addAction(QString::fromStdString(g.words.own_axis_option));
     own->setObjectName(QStringLiteral("current_own_axis"));
     own->setCheckable(true);
+    own->setVisible(!g.words.own_axis_option.empty());
     QAction *png = menu->addAction(QStringLiteral("Save as PNG…"));
     png->setObjectName(QStringLiteral("save_png"));
     QAction *csv = menu->addAction(QStringLiteral("Save curves as CSV…"));
@@ -306,9 +333,13 @@ void add_chart_tools(Graph &g)
                      [&g, placeholder] { save_png(g, placeholder); });
     QObject::connect(csv, &QAction::triggered, view,
                      [&g, placeholder] { save_csv(g, placeholder); });
-    // The option may have changed from the other chart's menu.
-    QObject::connect(menu, &QMenu::aboutToShow, own,
-                     [own] { own->setChecked(current_on_own_axis()); });
+    // The option may have changed from the other chart's menu, and its words
+    // may have come after the chart was made.
+    QObject::connect(menu, &QMenu::aboutToShow, own, [own, &g] {
+        own->setText(QString::fromStdString(g.words.own_axis_option));
+        own->setVisible(!g.words.own_axis_option.empty());
+        own->setChecked(current_on_own_axis());
+    });
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(view, &QWidget::customContextMenuRequested, menu,

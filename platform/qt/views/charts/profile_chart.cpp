@@ -1,5 +1,5 @@
-// The chart module: a profile chart in a graph placeholder, its curves refilled
-// on redraw, its axes as the program's scales and the view option say.
+// The chart module: a chart in a graph placeholder, its curves refilled on
+// redraw, its axes as the program's scales and the view option say.
 #include "platform/qt/views/chart_module.h"
 
 #include <QApplication>
@@ -59,16 +59,20 @@ class Chart final : public QChartView, public qtb::ProfileChart {
         c->legend()->setAlignment(Qt::AlignBottom);
         c->legend()->setVisible(true);
 
-        // One point is a hundredth of a second: 100 points span one second.
+        // Until the program gives a time axis: one second, labelled every 0.2 s
+        // (whole on a narrow chart); a time axis with ticks of its own shows on
+        // a labelled axis instead.
         x_ = new QValueAxis;
         x_->setRange(0.0, 1.0);
-        x_->setTickCount(6); // labels every 0.2 s stay whole on a narrow chart
+        x_->setTickCount(6);
         x_->setLabelFormat(QStringLiteral("%.1f"));
-        x_->setTitleText(QStringLiteral("Time [s]"));
+        x_ticks_ = new_level_axis();
+        x_ticks_->setVisible(false);
         left_ = new_level_axis();
         right_ = new_level_axis();
         right_->setGridLineVisible(false);
         c->addAxis(x_, Qt::AlignBottom);
+        c->addAxis(x_ticks_, Qt::AlignBottom);
         c->addAxis(left_, Qt::AlignLeft);
         c->addAxis(right_, Qt::AlignRight);
         // Until the program gives its scales: an empty chart from 0 to 10.
@@ -79,13 +83,13 @@ class Chart final : public QChartView, public qtb::ProfileChart {
 
     QWidget *view() override { return this; }
 
-    void plot(std::size_t n, const QString &name, const double *values, int count,
-              std::uint32_t rgb) override
+    void plot(std::size_t n, const QString &name, const double *times, const double *values,
+              int count, std::uint32_t rgb) override
     {
         QList<QPointF> points;
         points.reserve(count);
         for (int i = 0; i < count; ++i)
-            points.append(QPointF(i / 100.0, values[i]));
+            points.append(QPointF(times[i], values[i]));
         // Curves are kept between redraws and refilled: replacing the series
         // themselves makes the chart lay itself out again, which costs far
         // more than the points.
@@ -93,12 +97,14 @@ class Chart final : public QChartView, public qtb::ProfileChart {
             auto *series = new QLineSeries;
             series->setName(name);
             chart()->addSeries(series);
-            series->attachAxis(x_);
+            series->attachAxis(ticked_time_ ? x_ticks_ : x_);
             series->attachAxis(n == 1 && own_axis_ ? right_ : left_);
             series->setPointsVisible(false);
             curves_.push_back(series);
         }
         QLineSeries *series = curves_[std::min(n, curves_.size() - 1)];
+        if (series->name() != name)
+            series->setName(name);
         series->replace(points);
         // Set after adding: the chart's theme gives every new series its own colour.
         QPen pen(QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
@@ -126,9 +132,16 @@ class Chart final : public QChartView, public qtb::ProfileChart {
             // The level names say what this axis is, and the legend names its
             // curve: a title beside them would squeeze "Medium" to "Medi…".
             right_->setTitleText(QString());
+            show_time(scales->time);
         }
         right_->setVisible(own_axis);
         attach_current();
+    }
+
+    void name_time(const QString &title) override
+    {
+        x_->setTitleText(title);
+        x_ticks_->setTitleText(title);
     }
 
     bool time_at(const QPoint &at, double &seconds) const override
@@ -140,6 +153,31 @@ class Chart final : public QChartView, public qtb::ProfileChart {
     }
 
   private:
+    // A time axis with ticks is labelled at them; one without keeps the
+    // chart's own round labels over its range.
+    void show_time(const Axis &time)
+    {
+        const bool ticked = !time.ticks.empty();
+        if (ticked) {
+            const QString title = x_ticks_->titleText();
+            show_axis(x_ticks_, time);
+            x_ticks_->setTitleText(title);
+        } else {
+            x_->setRange(time.low, time.high > time.low ? time.high : time.low + 1.0);
+        }
+        if (ticked == ticked_time_)
+            return;
+        ticked_time_ = ticked;
+        QAbstractAxis *wanted = ticked ? static_cast<QAbstractAxis *>(x_ticks_) : x_;
+        QAbstractAxis *other = ticked ? static_cast<QAbstractAxis *>(x_) : x_ticks_;
+        for (QLineSeries *series : curves_) {
+            series->detachAxis(other);
+            series->attachAxis(wanted);
+        }
+        wanted->setVisible(true);
+        other->setVisible(false);
+    }
+
     // The current curve hangs on the axis the view option names.
     void attach_current()
     {
@@ -155,8 +193,10 @@ class Chart final : public QChartView, public qtb::ProfileChart {
     }
 
     QValueAxis *x_ = nullptr;
-    // The speed's axis, shared with the current unless the view option puts
-    // the current on its own axis at the right.
+    QCategoryAxis *x_ticks_ = nullptr;
+    bool ticked_time_ = false;
+    // The first curve's axis, shared with the second unless the view option
+    // puts that on its own axis at the right.
     QCategoryAxis *left_ = nullptr;
     QCategoryAxis *right_ = nullptr;
     std::vector<QLineSeries *> curves_;
