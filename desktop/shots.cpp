@@ -2,6 +2,7 @@
 // README's screenshots (tools/screenshots.sh takes them from the X server).
 // At each view it prints "shot NAME WINDOW-ID WIDTH HEIGHT FITS" and waits for
 // one line on its input, so the picture is taken while the view holds still.
+#include "desktop/dark_palette.h"
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
 #include "sampling/sampling.h"
@@ -12,7 +13,6 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QPalette>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSpinBox>
@@ -223,26 +223,10 @@ void tour()
     dispatch::run([] { exit_Gyrovan(); });
 }
 
-void dark_palette(QApplication &app)
+void use_dark_palette(QApplication &app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    p.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
-    p.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ToolTipText, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(0x6a, 0xb0, 0xff));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    app.setPalette(p);
+    app.setPalette(dark_palette());
 }
 } // namespace
 
@@ -254,7 +238,7 @@ int main(int argc, char **argv)
     int app_argc = 1;
     QApplication app(app_argc, argv);
     if (dark)
-        dark_palette(app);
+        use_dark_palette(app);
     write_image(QCoreApplication::applicationDirPath().toStdString() + "/stepper.s19");
     QTimer::singleShot(500, &app, tour);
     qt_app::set_arguments(app_argc, argv);

@@ -2,7 +2,7 @@
 // box within its range, a toggle 0 or 1), nothing is drawn.
 #include "platform/charts.h"
 #include "platform/cli/cli_backend.h"
-#include "platform/common/control_record.h"
+#include "platform/common/control_state.h"
 #include "platform/common/form_start/form_start.h"
 #include "platform/dispatch.h"
 #include "platform/ui.h"
@@ -19,15 +19,15 @@ namespace {
 // What the program wrote to each control, and the control as its widget
 // would hold it (made from its form at load).
 struct State {
-    rec::Record record;
-    rec::Memory memory;
+    control_state::Record record;
+    control_state::Memory memory;
 };
 
 using Key = std::pair<Panel, std::string>;
 std::map<Key, State> states;
 std::set<Panel> shown;
 std::set<Bar> dimmed_bars;
-std::map<std::pair<Bar, std::string>, rec::ItemRecord> items;
+std::map<std::pair<Bar, std::string>, control_state::ItemRecord> items;
 std::function<void(int)> progress_watcher;
 void (*exit_callback)() = nullptr;
 
@@ -37,11 +37,11 @@ State &state(const Ctrl &c) { return states[{c.panel, std::string(c.name)}]; }
 template <class Write> void write(const Ctrl &c, Write w)
 {
     State &s = state(c);
-    rec::MemoryView view(s.memory, c.kind);
+    control_state::MemoryView view(s.memory, c.kind);
     w(s.record, &view);
 }
 
-rec::ItemRecord &item(const Item &i) { return items[{i.bar, std::string(i.name)}]; }
+control_state::ItemRecord &item(const Item &i) { return items[{i.bar, std::string(i.name)}]; }
 } // namespace
 
 namespace cli_backend {
@@ -67,8 +67,8 @@ bool load_forms(const std::string &uir_path, const ui::Forms &forms)
             if (c.panel != panel)
                 continue;
             const auto found = starts->widgets.find(std::string(c.name));
-            state(c).memory = rec::from_form(
-                found != starts->widgets.end() ? found->second : rec::Start(), c.kind);
+            state(c).memory = control_state::from_form(
+                found != starts->widgets.end() ? found->second : control_state::Start(), c.kind);
         }
     }
     return true;
@@ -93,55 +93,73 @@ void bind_close(Panel, const Ctrl &) {}
 void bind_escape(ControlCallback) {}
 void close_on_escape(Panel) {}
 
-int get_int(const Ctrl &c) { return rec::int_of(state(c).memory, c.kind); }
+int get_int(const Ctrl &c) { return control_state::int_of(state(c).memory, c.kind); }
 
 void set_int(const Ctrl &c, int value)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_int(r, c.kind, value, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_int(r, c.kind, value, v);
+    });
     if (c.kind == Kind::progress && progress_watcher)
         progress_watcher(value);
 }
 
-double get_double(const Ctrl &c) { return rec::double_of(state(c).memory, c.kind); }
+double get_double(const Ctrl &c) { return control_state::double_of(state(c).memory, c.kind); }
 
 void set_double(const Ctrl &c, double value)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_double(r, c.kind, value, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_double(r, c.kind, value, v);
+    });
 }
 
-std::string get_text(const Ctrl &c) { return rec::text_of(state(c).memory, c.kind); }
+std::string get_text(const Ctrl &c) { return control_state::text_of(state(c).memory, c.kind); }
 void set_text(const Ctrl &c, std::string_view text)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_text(r, text, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_text(r, text, v);
+    });
 }
 
 void set_dimmed(const Ctrl &c, bool dimmed)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_dimmed(r, dimmed, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_dimmed(r, dimmed, v);
+    });
 }
 bool dimmed(const Ctrl &c) { return state(c).memory.dimmed; }
 void set_visible(const Ctrl &c, bool visible)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_visible(r, visible, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_visible(r, visible, v);
+    });
 }
 bool visible(const Ctrl &c) { return state(c).memory.visible; }
 void set_text_color(const Ctrl &c, std::uint32_t rgb)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_color(r, rgb, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_color(r, rgb, v);
+    });
 }
 void set_highlight(const Ctrl &c, bool on)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_highlight(r, on, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_highlight(r, on, v);
+    });
 }
 void set_maximum(const Ctrl &c, int maximum)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_maximum(r, maximum, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_maximum(r, maximum, v);
+    });
 }
-int maximum(const Ctrl &c) { return rec::maximum_of(state(c).memory, c.kind); }
+int maximum(const Ctrl &c) { return control_state::maximum_of(state(c).memory, c.kind); }
 void set_focus(const Ctrl &) {}
 void set_tooltip(const Ctrl &c, std::string_view text)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_tooltip(r, text, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_tooltip(r, text, v);
+    });
 }
 void set_tooltip(const Item &i, std::string_view text) { item(i).tooltip = std::string(text); }
 // No screen reader listens to the command line.
@@ -168,7 +186,7 @@ bool checked(const Item &i) { return item(i).checked.value_or(false); }
 void set_dimmed(const Item &i, bool dimmed) { item(i).dimmed = dimmed; }
 bool dimmed(const Item &i)
 {
-    const rec::ItemRecord &r = item(i);
+    const control_state::ItemRecord &r = item(i);
     return r.dimmed.value_or(false) || (bar_dimmed(i.bar) && !r.usable_in_dimmed_bar);
 }
 void keep_usable_in_dimmed_bar(const Item &i) { item(i).usable_in_dimmed_bar = true; }
@@ -197,7 +215,7 @@ void copy_table_rows(const Ctrl &) {}
 void set_timer_enabled(const Ctrl &timer, bool enabled)
 {
     State &s = state(timer);
-    rec::write_timer_stopped(s.record, !enabled);
+    control_state::write_timer_stopped(s.record, !enabled);
     s.memory.timer_enabled = enabled;
 }
 bool timer_enabled(const Ctrl &timer) { return state(timer).memory.timer_enabled; }

@@ -1,5 +1,5 @@
 // Headless panels and controls: every value and attribute is recorded for tests.
-#include "platform/common/control_record.h"
+#include "platform/common/control_state.h"
 #include "platform/common/form_start/form_start.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
@@ -21,8 +21,8 @@ using headless::detail::key_of;
 // control as its widget holds it: made from the record as the window makes
 // a panel when first needed, so the tests go through the window's one path.
 struct Entry {
-    rec::Record record;
-    std::optional<rec::Memory> memory;
+    control_state::Record record;
+    std::optional<control_state::Memory> memory;
 };
 
 std::map<Key, Entry> states;
@@ -30,7 +30,7 @@ std::set<Panel> made;
 std::map<Key, std::vector<headless::Curve>> graphs;
 std::set<Panel> shown;
 std::set<Bar> dimmed_bars;
-std::map<headless::detail::ItemKey, rec::ItemRecord> items;
+std::map<headless::detail::ItemKey, control_state::ItemRecord> items;
 std::map<Key, std::tuple<int, int, int, int>> pointer_areas;
 std::vector<headless::Announcement> announced;
 std::map<Panel, std::string> title_notes;
@@ -48,7 +48,7 @@ Entry &entry(const Ctrl &c) { return states[key_of(c)]; }
 // a form not read.
 std::string forms_folder;
 std::map<std::string, form_start::Form> forms_read; // by file, kept across tests
-std::map<Key, rec::Start> starts;
+std::map<Key, control_state::Start> starts;
 
 const form_start::Form *form_of(std::string_view name)
 {
@@ -62,42 +62,42 @@ const form_start::Form *form_of(std::string_view name)
     return &found->second;
 }
 
-rec::Start start_of(const Ctrl &c)
+control_state::Start start_of(const Ctrl &c)
 {
     const auto found = starts.find(key_of(c));
-    return found != starts.end() ? found->second : rec::Start();
+    return found != starts.end() ? found->second : control_state::Start();
 }
 
 // The control's widget state when its panel is made, or nullptr.
-rec::Memory *memory(const Ctrl &c)
+control_state::Memory *memory(const Ctrl &c)
 {
     Entry &e = entry(c);
     if (!made.count(c.panel))
         return nullptr;
     if (!e.memory)
-        e.memory = rec::made_from(start_of(c), e.record, c.kind);
+        e.memory = control_state::made_from(start_of(c), e.record, c.kind);
     return &*e.memory;
 }
 
 // What a read sees: the widget, or what it would hold if made now.
-rec::Memory read(const Ctrl &c)
+control_state::Memory read(const Ctrl &c)
 {
-    if (rec::Memory *m = memory(c))
+    if (control_state::Memory *m = memory(c))
         return *m;
-    return rec::made_from(start_of(c), entry(c).record, c.kind);
+    return control_state::made_from(start_of(c), entry(c).record, c.kind);
 }
 
 // Runs one write on the record and, when the panel is made, on its widget.
 template <class Write> void write(const Ctrl &c, Write w)
 {
-    rec::Memory *m = memory(c);
-    std::optional<rec::MemoryView> view;
+    control_state::Memory *m = memory(c);
+    std::optional<control_state::MemoryView> view;
     if (m)
         view.emplace(*m, c.kind);
     w(entry(c).record, view ? &*view : nullptr);
 }
 
-rec::ItemRecord &item(const Item &i) { return items[headless::detail::key_of(i)]; }
+control_state::ItemRecord &item(const Item &i) { return items[headless::detail::key_of(i)]; }
 } // namespace
 
 namespace headless::detail {
@@ -181,45 +181,61 @@ const std::vector<Curve> &curves(const Ctrl &graph) { return graphs[key_of(graph
 } // namespace headless
 
 namespace ui {
-int get_int(const Ctrl &c) { return rec::int_of(read(c), c.kind); }
+int get_int(const Ctrl &c) { return control_state::int_of(read(c), c.kind); }
 void set_int(const Ctrl &c, int value)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_int(r, c.kind, value, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_int(r, c.kind, value, v);
+    });
 }
-double get_double(const Ctrl &c) { return rec::double_of(read(c), c.kind); }
+double get_double(const Ctrl &c) { return control_state::double_of(read(c), c.kind); }
 void set_double(const Ctrl &c, double value)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_double(r, c.kind, value, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_double(r, c.kind, value, v);
+    });
 }
-std::string get_text(const Ctrl &c) { return rec::text_of(read(c), c.kind); }
+std::string get_text(const Ctrl &c) { return control_state::text_of(read(c), c.kind); }
 void set_text(const Ctrl &c, std::string_view text)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_text(r, text, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_text(r, text, v);
+    });
 }
 
 void set_dimmed(const Ctrl &c, bool d)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_dimmed(r, d, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_dimmed(r, d, v);
+    });
 }
 bool dimmed(const Ctrl &c) { return read(c).dimmed; }
 void set_visible(const Ctrl &c, bool on)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_visible(r, on, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_visible(r, on, v);
+    });
 }
 bool visible(const Ctrl &c) { return read(c).visible; }
 void set_text_color(const Ctrl &c, std::uint32_t rgb)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_color(r, rgb, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_color(r, rgb, v);
+    });
 }
 void set_highlight(const Ctrl &c, bool on)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_highlight(r, on, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_highlight(r, on, v);
+    });
 }
 void set_maximum(const Ctrl &c, int m)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_maximum(r, m, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_maximum(r, m, v);
+    });
 }
-int maximum(const Ctrl &c) { return rec::maximum_of(read(c), c.kind); }
+int maximum(const Ctrl &c) { return control_state::maximum_of(read(c), c.kind); }
 
 void set_focus(const Ctrl &c)
 {
@@ -229,7 +245,9 @@ void set_focus(const Ctrl &c)
 
 void set_tooltip(const Ctrl &c, std::string_view text)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_tooltip(r, text, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_tooltip(r, text, v);
+    });
 }
 
 void set_tooltip(const Item &i, std::string_view text) { item(i).tooltip = std::string(text); }
@@ -266,7 +284,7 @@ bool checked(const Item &i) { return item(i).checked.value_or(false); }
 void set_dimmed(const Item &i, bool d) { item(i).dimmed = d; }
 bool dimmed(const Item &i)
 {
-    const rec::ItemRecord &r = item(i);
+    const control_state::ItemRecord &r = item(i);
     if (r.dimmed.value_or(false))
         return true;
     return headless::bar_dimmed(i.bar) && !r.usable_in_dimmed_bar;
@@ -306,15 +324,15 @@ void set_timer_enabled(const Ctrl &timer, bool enabled)
 {
     // Stopping the timer of a panel not made yet is kept for when it is made;
     // starting one makes its panel, so it ticks.
-    rec::write_timer_stopped(entry(timer).record, !enabled);
+    control_state::write_timer_stopped(entry(timer).record, !enabled);
     if (enabled)
         made.insert(timer.panel);
-    if (rec::Memory *m = memory(timer))
+    if (control_state::Memory *m = memory(timer))
         m->timer_enabled = enabled;
 }
 bool timer_enabled(const Ctrl &timer)
 {
-    const rec::Memory *m = memory(timer);
+    const control_state::Memory *m = memory(timer);
     return m && m->timer_enabled;
 }
 } // namespace ui

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/charts.h"
-#include "platform/common/control_record.h"
+#include "platform/common/control_state.h"
 #include "platform/controls.h"
 #include "platform/launch.h"
 #include "platform/popup.h"
@@ -28,7 +28,7 @@ void reset();
 // ---- controls -------------------------------------------------------------
 // A control as its widget holds it: what the program wrote to it, through
 // the record every backend keeps, and what a test wrote for the user.
-using ControlState = rec::Memory;
+using ControlState = control_state::Memory;
 // The state of a control, its panel made first if it was not (as a user
 // acting on it sees it). Tests may write it to stand for the user having
 // typed a value.

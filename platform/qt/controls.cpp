@@ -114,7 +114,7 @@ QColor highlight_background(const QColor &text)
 
 void apply_style(qtb::Control &c)
 {
-    const rec::Record &r = c.record;
+    const control_state::Record &r = c.record;
     QString css;
     if (r.color)
         css += QStringLiteral("color: #%1;").arg(*r.color & 0xffffff, 6, 16, QLatin1Char('0'));
@@ -137,7 +137,7 @@ void show_maximum(QWidget *w, int maximum)
 
 // A made control's widget as the record's view; the program's own writes
 // raise no signal.
-class WidgetView final : public rec::View {
+class WidgetView final : public control_state::View {
   public:
     explicit WidgetView(qtb::Control &c) : c(c), quiet(c.widget) {}
 
@@ -196,7 +196,7 @@ class WidgetView final : public rec::View {
         c.widget->setToolTip(from(text));
         qtb::describe_range(c.widget);
     }
-    void show_style(const rec::Record &) override { apply_style(c); }
+    void show_style(const control_state::Record &) override { apply_style(c); }
     void stop_timer() override
     {
         if (c.timer)
@@ -228,15 +228,16 @@ template <class Write> void write(const Ctrl &c, Write w)
 
 // What a control of a panel not made yet would hold if it were made now:
 // its form's start values, then its record. A read never makes a panel.
-rec::Memory unmade(const qtb::Control &c)
+control_state::Memory unmade(const qtb::Control &c)
 {
-    return rec::made_from(qtb::start_of(c.ctrl), c.record, c.ctrl.kind);
+    return control_state::made_from(qtb::start_of(c.ctrl), c.record, c.ctrl.kind);
 }
 
 // A number display's value when it still shows the text it was given.
 std::optional<double> shown_number(const qtb::Control &c)
 {
-    if (c.record.number && text_of(c.widget).toStdString() == rec::number_text(*c.record.number))
+    if (c.record.number &&
+        text_of(c.widget).toStdString() == control_state::number_text(*c.record.number))
         return c.record.number;
     return std::nullopt;
 }
@@ -246,7 +247,7 @@ namespace qtb {
 void reflect_record(Control &c)
 {
     WidgetView view(c);
-    rec::reflect(c.record, view);
+    control_state::reflect(c.record, view);
 }
 } // namespace qtb
 
@@ -256,7 +257,7 @@ int ui::get_int(const Ctrl &c)
     if (!b)
         return 0;
     if (!b->widget)
-        return rec::int_of(unmade(*b), c.kind);
+        return control_state::int_of(unmade(*b), c.kind);
     QWidget *w = b->widget;
     switch (b->ctrl.kind) {
     case Kind::toggle:
@@ -274,7 +275,7 @@ int ui::get_int(const Ctrl &c)
         return static_cast<QProgressBar *>(w)->value();
     case Kind::number:
         if (const auto shown = shown_number(*b))
-            return rec::to_int(*shown);
+            return control_state::to_int(*shown);
         return text_of(w).toInt();
     case Kind::line:
     case Kind::text:
@@ -286,7 +287,9 @@ int ui::get_int(const Ctrl &c)
 
 void ui::set_int(const Ctrl &c, int value)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_int(r, c.kind, value, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_int(r, c.kind, value, v);
+    });
 }
 
 double ui::get_double(const Ctrl &c)
@@ -295,7 +298,7 @@ double ui::get_double(const Ctrl &c)
     if (!b)
         return 0.0;
     if (!b->widget)
-        return rec::double_of(unmade(*b), c.kind);
+        return control_state::double_of(unmade(*b), c.kind);
     if (b->ctrl.kind == Kind::number) {
         if (const auto shown = shown_number(*b))
             return *shown;
@@ -308,7 +311,9 @@ double ui::get_double(const Ctrl &c)
 
 void ui::set_double(const Ctrl &c, double value)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_double(r, c.kind, value, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_double(r, c.kind, value, v);
+    });
 }
 
 std::string ui::get_text(const Ctrl &c)
@@ -316,17 +321,22 @@ std::string ui::get_text(const Ctrl &c)
     qtb::Control *b = record_of(c);
     if (!b)
         return {};
-    return b->widget ? text_of(b->widget).toStdString() : rec::text_of(unmade(*b), c.kind);
+    return b->widget ? text_of(b->widget).toStdString()
+                     : control_state::text_of(unmade(*b), c.kind);
 }
 
 void ui::set_text(const Ctrl &c, std::string_view text)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_text(r, text, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_text(r, text, v);
+    });
 }
 
 void ui::set_dimmed(const Ctrl &c, bool dimmed)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_dimmed(r, dimmed, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_dimmed(r, dimmed, v);
+    });
 }
 
 bool ui::dimmed(const Ctrl &c)
@@ -339,7 +349,9 @@ bool ui::dimmed(const Ctrl &c)
 
 void ui::set_visible(const Ctrl &c, bool visible)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_visible(r, visible, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_visible(r, visible, v);
+    });
 }
 
 bool ui::visible(const Ctrl &c)
@@ -352,17 +364,23 @@ bool ui::visible(const Ctrl &c)
 
 void ui::set_text_color(const Ctrl &c, std::uint32_t rgb)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_color(r, rgb, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_color(r, rgb, v);
+    });
 }
 
 void ui::set_highlight(const Ctrl &c, bool on)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_highlight(r, on, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_highlight(r, on, v);
+    });
 }
 
 void ui::set_maximum(const Ctrl &c, int maximum)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_maximum(r, maximum, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_maximum(r, maximum, v);
+    });
 }
 
 int ui::maximum(const Ctrl &c)
@@ -371,7 +389,7 @@ int ui::maximum(const Ctrl &c)
     if (!b)
         return INT_MAX;
     if (!b->widget)
-        return rec::maximum_of(unmade(*b), c.kind);
+        return control_state::maximum_of(unmade(*b), c.kind);
     if (auto *spin = qobject_cast<QSpinBox *>(b->widget))
         return spin->maximum();
     if (auto *bar = qobject_cast<QProgressBar *>(b->widget))
@@ -392,7 +410,9 @@ void ui::set_focus(const Ctrl &c)
 
 void ui::set_tooltip(const Ctrl &c, std::string_view text)
 {
-    write(c, [&](rec::Record &r, rec::View *v) { rec::write_tooltip(r, text, v); });
+    write(c, [&](control_state::Record &r, control_state::View *v) {
+        control_state::write_tooltip(r, text, v);
+    });
 }
 
 namespace {
@@ -486,7 +506,7 @@ void ui::set_timer_enabled(const Ctrl &timer, bool enabled)
     qtb::Control *kept = record_of(timer);
     if (!kept)
         return;
-    rec::write_timer_stopped(kept->record, !enabled);
+    control_state::write_timer_stopped(kept->record, !enabled);
     if (!enabled && !kept->widget)
         return;
     qtb::Control *b = qtb::control(timer);

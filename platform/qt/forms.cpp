@@ -110,23 +110,24 @@ const form_start::Form &starts_of(const std::string &name)
     return found->second;
 }
 
-const rec::Start empty_start;
+const control_state::Start empty_start;
 
-const rec::Start &find_in(const std::map<std::string, rec::Start> &in, std::string_view name)
+const control_state::Start &find_in(const std::map<std::string, control_state::Start> &in,
+                                    std::string_view name)
 {
     const auto found = in.find(std::string(name));
     return found == in.end() ? empty_start : found->second;
 }
 } // namespace
 
-const rec::Start &start_of(const Ctrl &c)
+const control_state::Start &start_of(const Ctrl &c)
 {
     if (!known(c.panel))
         return empty_start;
     return find_in(starts_of(form_name(c.panel)).widgets, c.name);
 }
 
-const rec::Start &start_of(const Item &i)
+const control_state::Start &start_of(const Item &i)
 {
     if (!known(i.bar))
         return empty_start;

@@ -277,7 +277,7 @@ void reflect_records(Bar b)
         qtb::BoundItem *bound = qtb::bound_item(role);
         if (!bound || !bound->action)
             continue;
-        const rec::ItemRecord &r = bound->record;
+        const control_state::ItemRecord &r = bound->record;
         if (r.usable_in_dimmed_bar)
             bound->action->setProperty(usable_when_dimmed, true);
         if (r.checked)
@@ -371,7 +371,7 @@ bool ui::checked(const Item &i)
     // a check mark the program gave makes the item take one
     if (bound->record.checked)
         return *bound->record.checked;
-    const rec::Start &start = qtb::start_of(i);
+    const control_state::Start &start = qtb::start_of(i);
     return start.checkable && start.value != 0;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/charts.h"
-#include "platform/common/control_record.h"
+#include "platform/common/control_state.h"
 #include "platform/controls.h"
 #include "platform/ui.h"
 
@@ -62,7 +62,7 @@ struct Control {
     int value_base = 0; // choices
     // What the program wrote: the widget reflects it, and one made later
     // starts from it.
-    rec::Record record;
+    control_state::Record record;
     // The same for a table's rows and following, and a timeline and its marker.
     std::optional<const TableSource *> table_source;
     std::optional<bool> following;
@@ -75,7 +75,7 @@ struct BoundItem {
     Item item;
     QAction *action = nullptr;
     MenuCallback callback = nullptr;
-    rec::ItemRecord record; // the action reflects it, one made later starts from it
+    control_state::ItemRecord record; // the action reflects it, one made later starts from it
 };
 
 // The program's forms as ui::init was handed them; whether a number is one
@@ -98,8 +98,8 @@ bool panel_waiting(Panel p);
 std::optional<QByteArray> read_form(const std::string &name);
 // What a control's form starts it with, read from the form (once per panel)
 // without making a widget; a form that cannot be read starts it empty.
-const rec::Start &start_of(const Ctrl &c);
-const rec::Start &start_of(const Item &i);
+const control_state::Start &start_of(const Ctrl &c);
+const control_state::Start &start_of(const Item &i);
 QWidget *load_form(const std::string &name, QWidget *parent);
 bool bind_panel(Panel p, QWidget *root);
 bool has_graph(Panel p);

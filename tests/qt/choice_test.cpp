@@ -3,6 +3,7 @@
 // stands out from the others' at 3:1, with text that reads well on it in
 // light and dark palettes, dimmed when dimmed.
 #include "backend.h"
+#include "desktop/dark_palette.h"
 
 #include "platform/qt/qt_app.h"
 #include "platform/ui.h"
@@ -74,24 +75,6 @@ Drawn drawn(QWidget *button)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         d.contrast = std::max(d.contrast, contrast(d.face, it.key()));
     return d;
-}
-
-QPalette dark_palette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    p.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    p.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-    p.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(0x6a, 0xb0, 0xff));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    return p;
 }
 
 class Choices : public ::testing::Test {

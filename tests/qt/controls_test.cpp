@@ -1,6 +1,7 @@
 // Controls of the real backend: commits come from the user only, once per
 // finished edit; values and attributes read back as the program wrote them.
 #include "backend.h"
+#include "desktop/dark_palette.h"
 
 #include "platform/dispatch.h"
 #include "platform/qt/qt_app.h"
@@ -251,12 +252,7 @@ double contrast(const QColor &a, const QColor &b)
 TEST_F(Controls, TheConnectedStatusReadsInTheLightAndTheDarkPalette)
 {
     const QPalette before = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    const QPalette dark = dark_palette();
     const struct {
         const char *name;
         QPalette palette;

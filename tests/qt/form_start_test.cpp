@@ -69,12 +69,14 @@ TEST(FormStart, WidgetsAndItemsStartAsTheToolkitMakesThem)
     EXPECT_EQ(w.at("progress").value, -1) << "a progress bar starts showing none";
 
     // a choice's value is its item's index plus its base; with no items, 0
-    EXPECT_EQ(rec::int_of(rec::from_form(w.at("empty_choice"), Kind::choice), Kind::choice), 0);
-    const rec::Memory choice = rec::from_form(w.at("choice"), Kind::choice);
-    EXPECT_EQ(rec::int_of(choice, Kind::choice), 2);
-    EXPECT_EQ(rec::text_of(choice, Kind::choice), "COM2");
+    EXPECT_EQ(control_state::int_of(control_state::from_form(w.at("empty_choice"), Kind::choice),
+                                    Kind::choice),
+              0);
+    const control_state::Memory choice = control_state::from_form(w.at("choice"), Kind::choice);
+    EXPECT_EQ(control_state::int_of(choice, Kind::choice), 2);
+    EXPECT_EQ(control_state::text_of(choice, Kind::choice), "COM2");
 
-    const rec::Start &check = w.at("check");
+    const control_state::Start &check = w.at("check");
     EXPECT_TRUE(check.dimmed);
     EXPECT_FALSE(check.visible);
     EXPECT_EQ(check.value, 1);

@@ -61,6 +61,10 @@ constexpr std::array<std::pair<const char *, const char *>, 11> panel_forms{{
 }};
 constexpr std::array<const char *, 3> bar_forms{"main_menu", "stepper_menu", "dc_menu"};
 
+// Written out here again on purpose, not taken from the backend's own table
+// (qtb::class_for): the test holds the forms to the classes the roles need,
+// and a wrong entry in the backend's table would otherwise pass with it. It is
+// stricter where the backend accepts any widget (an area is a label here).
 const char *class_of(Kind k)
 {
     switch (k) {

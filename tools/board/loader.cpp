@@ -5,6 +5,9 @@
 
 namespace {
 
+// The simulator reads the records with code of its own, not the program's
+// firmware/srecord_check.cpp: a board that shared the program's parser would
+// agree with its mistakes instead of catching them.
 int hex_digit(char c)
 {
     if (c >= '0' && c <= '9')

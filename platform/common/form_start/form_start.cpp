@@ -37,7 +37,7 @@ void read_widget(QXmlStreamReader &xml, Form &form);
 void read_action(QXmlStreamReader &xml, Form &form)
 {
     const std::string name = xml.attributes().value("name").toString().toStdString();
-    rec::Start s;
+    control_state::Start s;
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("property")) {
             xml.skipCurrentElement();
@@ -75,7 +75,7 @@ void read_widget(QXmlStreamReader &xml, Form &form)
 {
     const QString cls = xml.attributes().value("class").toString();
     const std::string name = xml.attributes().value("name").toString().toStdString();
-    rec::Start s;
+    control_state::Start s;
     const bool spin = cls == QLatin1String("QSpinBox");
     const bool progress = cls == QLatin1String("QProgressBar");
     const bool choice = cls == QLatin1String("QComboBox");

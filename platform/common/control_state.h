@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rec {
+namespace control_state {
 // A write that never happened is empty: a widget made later keeps what its
 // form gives. A setter writes here and, when the widget is there, the widget
 // reflects the record; a widget made later reflects it once, as if every
@@ -156,4 +156,4 @@ std::string number_text(double value);
 int int_in(std::string_view text);
 double double_in(std::string_view text);
 int to_int(double value);
-} // namespace rec
+} // namespace control_state

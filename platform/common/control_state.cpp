@@ -1,5 +1,5 @@
 // The one write path of a control's state, and a widget of each kind in memory.
-#include "platform/common/control_record.h"
+#include "platform/common/control_state.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace rec {
+namespace control_state {
 namespace {
 std::string_view trimmed(std::string_view text)
 {
@@ -336,4 +336,4 @@ int to_int(double value)
         return INT_MIN;
     return static_cast<int>(value);
 }
-} // namespace rec
+} // namespace control_state

@@ -1,7 +1,7 @@
 // One write path: what the program writes to a control reads back the same
 // whether its panel was made before the writes, is made after them, or is
 // not made at all, and holds what the window's widget of that kind holds.
-#include "platform/common/control_record.h"
+#include "platform/common/control_state.h"
 #include "platform/headless/headless.h"
 #include "platform/ui.h"
 #include "tests/support/control_reading.h"
@@ -155,24 +155,27 @@ TEST(OneWritePathUser, TheUsersEditIsReadUntilTheProgramWritesAgain)
 // Start values: a control made from its form starts as the form has it.
 TEST(OneWritePathStart, AControlMadeFromItsFormStartsAsTheFormHasIt)
 {
-    rec::Start start;
+    control_state::Start start;
     start.minimum = 1;
     start.maximum = 10000;
     start.value = 100;
     start.suffix = " %";
-    rec::Record r;
-    EXPECT_EQ(rec::int_of(rec::made_from(start, r, Kind::spin), Kind::spin), 100);
-    EXPECT_EQ(rec::text_of(rec::made_from(start, r, Kind::spin), Kind::spin), "100 %");
-    rec::write_int(r, Kind::spin, 0, nullptr);
-    EXPECT_EQ(rec::int_of(rec::made_from(start, r, Kind::spin), Kind::spin), 1)
+    control_state::Record r;
+    EXPECT_EQ(control_state::int_of(control_state::made_from(start, r, Kind::spin), Kind::spin),
+              100);
+    EXPECT_EQ(control_state::text_of(control_state::made_from(start, r, Kind::spin), Kind::spin),
+              "100 %");
+    control_state::write_int(r, Kind::spin, 0, nullptr);
+    EXPECT_EQ(control_state::int_of(control_state::made_from(start, r, Kind::spin), Kind::spin), 1)
         << "its minimum holds";
 
-    rec::Start choice;
+    control_state::Start choice;
     choice.items = {"COM1", "COM2"};
     choice.base = 1;
     choice.value = 1; // the second item
-    const rec::Memory made = rec::made_from(choice, rec::Record(), Kind::choice);
-    EXPECT_EQ(rec::int_of(made, Kind::choice), 2);
-    EXPECT_EQ(rec::text_of(made, Kind::choice), "COM2");
+    const control_state::Memory made =
+        control_state::made_from(choice, control_state::Record(), Kind::choice);
+    EXPECT_EQ(control_state::int_of(made, Kind::choice), 2);
+    EXPECT_EQ(control_state::text_of(made, Kind::choice), "COM2");
 }
 } // namespace
