@@ -23,6 +23,8 @@ struct Running {
     Lines off; // what the disconnect sends
 };
 
+void PrintTo(const Running &c, std::ostream *os) { *os << c.name; }
+
 const Running runs[] = {
     {"speed_control", 0, [] { ASSERT_TRUE(headless::fire(ctl::run)); }, {"off"}},
     {"looped_table",

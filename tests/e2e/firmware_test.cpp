@@ -381,6 +381,8 @@ struct CloseCase {
     bool yes;
     bool by_menu;
 };
+
+void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
 const CloseCase close_cases[] = {
     {"WindowYes", true, false},
     {"WindowNo", false, false},

@@ -13,6 +13,8 @@ struct Case {
     const char *text;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.value << "_as_" << c.text; }
+
 // Worked examples of the encoding, plus the edges of the 32-bit range and of
 // the five-digit window (expected texts written out by hand).
 const Case cases[] = {

@@ -123,6 +123,13 @@ struct Answer {
     bool acknowledged;
 };
 
+void PrintTo(const Answer &c, std::ostream *os)
+{
+    const auto b = static_cast<unsigned char>(c.byte.at(0));
+    *os << "byte_0x"
+        << "0123456789ABCDEF"[b >> 4] << "0123456789ABCDEF"[b & 15];
+}
+
 class AnswerByte : public Channel, public ::testing::WithParamInterface<Answer> {};
 
 TEST_P(AnswerByte, OnlyTheAcknowledgeByteCounts)

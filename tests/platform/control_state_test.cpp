@@ -25,6 +25,8 @@ struct Case {
     Reading expected; // as the window's widget of that kind holds it
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 // The expected readings are the toolkit's: a spin box clamps to the maximum
 // it has when a value comes and when its maximum drops, a number display
 // shows six significant digits, text reads as a number only when it is one.

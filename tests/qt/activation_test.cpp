@@ -67,6 +67,8 @@ struct Way {
     const char *commit; // what the callback records
 };
 
+void PrintTo(const Way &c, std::ostream *os) { *os << c.name; }
+
 // Labels from ui/stepper.ui ("Hom&e", "&Loop", "H&alf step") and the stepper
 // bar's Ctrl+O; the accessible actions are those each widget offers.
 const Way ways[] = {

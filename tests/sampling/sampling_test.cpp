@@ -61,6 +61,8 @@ struct ReadCase {
     std::string left_in_queue; // what the tick left unread of the board's answer
 };
 
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+
 struct SampleReadTest : SamplingTest, ::testing::WithParamInterface<ReadCase> {};
 
 // The board answers "adc 1" with the acknowledge byte, then the sample 0x5A.

@@ -21,6 +21,8 @@ struct Way {
     std::function<bool(Panel)> close;
 };
 
+void PrintTo(const Way &c, std::ostream *os) { *os << c.name; }
+
 const Way ways[] = {
     {"close_button",
      [](Panel p) {

@@ -64,6 +64,8 @@ struct Reraise {
     std::function<void()> act;
 };
 
+void PrintTo(const Reraise &c, std::ostream *os) { *os << c.name; }
+
 const Reraise reraises[] = {
     {"a_line_the_user_started", [] { ASSERT_TRUE(headless::fire(ctl::run)); }},
     {"a_connection_attempt", [] { ASSERT_TRUE(headless::fire(ctl::connect)); }},

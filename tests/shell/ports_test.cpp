@@ -24,6 +24,8 @@ struct ParseCase {
     Mapping expected;
 };
 
+void PrintTo(const ParseCase &c, std::ostream *os) { *os << c.name; }
+
 // Lines as a user may write them by hand.
 const ParseCase parse_cases[] = {
     {"Empty", "", {}},
@@ -74,6 +76,8 @@ struct ResolveCase {
     std::string device;
     Source source;
 };
+
+void PrintTo(const ResolveCase &c, std::ostream *os) { *os << c.name; }
 
 // Environment over mapping file over /dev/ttyS<n-1>; an empty variable is unset.
 const ResolveCase resolve_cases[] = {
@@ -186,6 +190,8 @@ struct OpenErrorCase {
     const char *detail;
     std::string reason; // for COM2 mapped to /dev/ttyUSB0
 };
+
+void PrintTo(const OpenErrorCase &c, std::ostream *os) { *os << c.name; }
 
 // One line each, naming the port and its device; the permission hint never
 // asks for root.

@@ -201,6 +201,8 @@ struct Case {
     const Action *action;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.going->name << "_" << c.action->name; }
+
 std::vector<Case> every_case()
 {
     std::vector<Case> cases;
@@ -350,6 +352,8 @@ struct LinkLoss {
     std::function<void()> lose; // from a connected board
 };
 
+void PrintTo(const LinkLoss &c, std::ostream *os) { *os << c.name; }
+
 // After each, nothing can drive the board: Disconnect, a connection attempt
 // the board does not answer, one whose port does not open.
 const LinkLoss losses[] = {
@@ -460,6 +464,8 @@ struct MoveEnd {
     const char *name;
     std::function<void()> act;
 };
+
+void PrintTo(const MoveEnd &c, std::ostream *os) { *os << c.name; }
 
 // Each of these ends the board's move, so no bell is to come.
 const MoveEnd move_ends[] = {

@@ -169,6 +169,11 @@ struct SetTorqCase {
     std::int32_t after;
 };
 
+void PrintTo(const SetTorqCase &c, std::ostream *os)
+{
+    *os << (c.stored < 0 ? "minus_" : "") << (c.stored < 0 ? -c.stored : c.stored);
+}
+
 // 0..3 are shown as they are; anything else (from a settings file) becomes 0.
 const SetTorqCase set_torq_cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {7, 0}, {-1, 0}, {4, 0}};
 

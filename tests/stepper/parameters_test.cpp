@@ -41,6 +41,8 @@ struct Derived {
     int dec_steps;
 };
 
+void PrintTo(const Derived &c, std::ostream *os) { *os << c.name; }
+
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 // Times are the IEEE quotients; steps are speed × time / 2 truncated. The
@@ -149,6 +151,8 @@ struct CallbackCase {
     bool redraws;
 };
 
+void PrintTo(const CallbackCase &c, std::ostream *os) { *os << c.name; }
+
 // Panel: speed 300, accel 600, decel 200.
 const CallbackCase callback_cases[] = {
     {"half_step", ctl::half_step_sel, 1, {"half"}, false, false},
@@ -245,6 +249,8 @@ struct LimitCase {
     int typed;
     int shown;
 };
+
+void PrintTo(const LimitCase &c, std::ostream *os) { *os << "typed_" << c.typed; }
 
 // The ceiling is 10000 steps per second in both step modes.
 const LimitCase limit_cases[] = {{9999, 9999}, {10000, 10000}, {10001, 10000}, {50000, 10000}};

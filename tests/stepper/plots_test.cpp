@@ -74,6 +74,8 @@ struct RampCase {
     int accel_ramp, decel_ramp; // points at the ramp current (first / last)
 };
 
+void PrintTo(const RampCase &c, std::ostream *os) { *os << c.name; }
+
 // Values from the plot design's examples and edge cases. Ramp point i of the
 // acceleration is (i + 1) × speed / N + 1, of the deceleration
 // (100 - i) × speed / M + 1, with integer division.

@@ -66,6 +66,8 @@ struct BatchCase {
     const char *direction_line, *mode_line, *step_mode_line; // "" for no line
 };
 
+void PrintTo(const BatchCase &c, std::ostream *os) { *os << c.name; }
+
 struct BatchTest : RunControlTest, ::testing::WithParamInterface<BatchCase> {};
 
 TEST_P(BatchTest, SendsEveryParameterInOrderThenPausesOneSecond)
@@ -233,6 +235,8 @@ struct OffCase {
     bool panel_hidden;
     bool motor_buttons_dimmed; // afterwards (the DC panel being hidden)
 };
+
+void PrintTo(const OffCase &c, std::ostream *os) { *os << c.name; }
 
 struct OffTest : RunControlTest, ::testing::WithParamInterface<OffCase> {};
 
