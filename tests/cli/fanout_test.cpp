@@ -1,6 +1,6 @@
 // gyrovan-cli against board simulators: sixteen ports with one fault each
 // flashed at once, the other commands, bad input and interruption.
-#include "tests/command_line/command_line.h"
+#include "tests/cli/cli.h"
 
 #include "platform/common/serial_open.h"
 

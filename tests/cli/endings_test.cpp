@@ -1,6 +1,6 @@
 // How gyrovan-cli ends a port's work: outcomes from the parts' results, not
 // from their words; a motor off at every ending; a board good only when it is.
-#include "tests/command_line/command_line.h"
+#include "tests/cli/cli.h"
 
 #include <gtest/gtest.h>
 

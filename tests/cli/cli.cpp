@@ -1,5 +1,5 @@
 // The command line kit: simulators, runs of gyrovan-cli, results read back.
-#include "tests/command_line/command_line.h"
+#include "tests/cli/cli.h"
 
 #include "cli/cli.h"
 #include "platform/cli/cli_backend.h"

@@ -1,7 +1,7 @@
 // A production bench's run of gyrovan-cli: a steps file on several ports, the
 // bench record (reports, appended logs), time limits, retries, progress as
 // JSON, quiet and dry runs.
-#include "tests/command_line/command_line.h"
+#include "tests/cli/cli.h"
 
 #include "cli/record.h"
 #include "platform/common/serial_open.h"
