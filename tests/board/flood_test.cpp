@@ -1,5 +1,5 @@
 // The simulator's flood: random bytes without a pause, and lines still answered.
-#include "board_process.h"
+#include "tests/board/fixture.h"
 
 #include <set>
 
@@ -8,7 +8,7 @@ using FloodTest = BoardProcess;
 
 TEST_F(FloodTest, SendsVariedBytesAndStillTakesLines)
 {
-    start({"--flood", "--baud", "0", "--log", path("log")});
+    start({"--flood", "--baud", "0"});
     const std::string got = read_bytes(100000);
     ASSERT_EQ(got.size(), 100000u);
     const std::set<char> values(got.begin(), got.end());

@@ -1,5 +1,5 @@
 // The simulator's line handling: acknowledgement, log, revision reply, faults, shutdown.
-#include "board_process.h"
+#include "tests/board/fixture.h"
 
 #include <filesystem>
 #include <sys/wait.h>
@@ -13,7 +13,7 @@ using LinkTest = BoardProcess;
 TEST_F(LinkTest, AcknowledgesAndLogsEveryLineAlsoAcrossAReopen)
 {
     // A fast line keeps the 5000-byte line short in time; the pacing still applies.
-    start({"--log", path("log"), "--baud", "115200"});
+    start({"--baud", "115200"});
     const std::string long_line(5000, 'x');
     // LF is no line end: "sp\need 5" is the line "speed 5". Garbage and an
     // over-long line are taken like any other; the log keeps 4096 bytes of it.
@@ -31,7 +31,7 @@ TEST_F(LinkTest, AcknowledgesAndLogsEveryLineAlsoAcrossAReopen)
     reopen();
     send("rv");
     EXPECT_EQ(read_bytes(6), ack + " 2P1 ");
-    EXPECT_EQ(slave_path_, std::filesystem::read_symlink(link_path()).string());
+    EXPECT_EQ(device(), std::filesystem::read_symlink(link_path()).string());
 }
 
 struct RevisionCase {

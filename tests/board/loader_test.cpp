@@ -1,5 +1,5 @@
 // The simulator's loader: S-record lines after "ud", stored or refused.
-#include "board_process.h"
+#include "tests/board/fixture.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ using LoaderTest = BoardProcess;
 
 TEST_F(LoaderTest, StoresValidLinesRefusesBadOnesAndReturnsToCommands)
 {
-    start({"--image-out", path("image"), "--state", path("state"), "--revision-after-download",
-           " 2P2 "});
+    start({"--state", path("state"), "--revision-after-download", " 2P2 "});
     send("ud");
     ASSERT_EQ(read_bytes(1), ack);
     EXPECT_EQ(state("firmware.loading"), "1");
@@ -52,8 +51,7 @@ TEST_F(LoaderTest, FailAfterAndLateAcknowledgements)
 {
     // An acknowledgement late by more than the program's 4 s time-out must
     // still come, after the line that asked for it.
-    start({"--loader-fail-after", "1", "--loader-ack-delay", "4200", "--image-out", path("image"),
-           "--state", path("state")});
+    start({"--loader-fail-after", "1", "--loader-ack-delay", "4200", "--state", path("state")});
     send("ud");
     ASSERT_EQ(read_bytes(1), ack);
     send(header);
@@ -71,7 +69,7 @@ TEST_F(LoaderTest, FailAfterAndLateAcknowledgements)
 // acknowledges keep coming whether or not anything was sent.
 TEST_F(LoaderTest, AJammedLoaderReadsNothingMoreButKeepsAcknowledging)
 {
-    start({"--loader-jam-after", "1", "--image-out", path("image"), "--state", path("state")});
+    start({"--loader-jam-after", "1", "--state", path("state")});
     send("ud");
     ASSERT_EQ(read_bytes(1), ack);
     send(header);
@@ -86,8 +84,7 @@ TEST_F(LoaderTest, AJammedLoaderReadsNothingMoreButKeepsAcknowledging)
 // ones are neither taken nor answered, and nothing comes on its own.
 TEST_F(LoaderTest, AStalledLoaderAnswersItsLastLineThenNothing)
 {
-    start({"--baud", "0", "--loader-stall-after", "1", "--image-out", path("image"), "--state",
-           path("state")});
+    start({"--baud", "0", "--loader-stall-after", "1", "--state", path("state")});
     send("ud");
     ASSERT_EQ(read_bytes(1), ack);
     send(header);
@@ -103,8 +100,7 @@ TEST_F(LoaderTest, AStalledLoaderAnswersItsLastLineThenNothing)
 // taken nor answered.
 TEST_F(LoaderTest, StrayAcknowledgesComeAtOnceAndLaterLinesGetNone)
 {
-    start({"--baud", "0", "--loader-stray-acks", "1", "--image-out", path("image"), "--state",
-           path("state")});
+    start({"--baud", "0", "--loader-stray-acks", "1", "--state", path("state")});
     send("ud");
     ASSERT_EQ(read_bytes(1), ack);
     send(header);

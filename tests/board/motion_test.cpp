@@ -1,5 +1,5 @@
 // The simulator's stepper bells, ADC sample and DC/stepper state file.
-#include "board_process.h"
+#include "tests/board/fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Unplugging the simulated adapter: the line hangs up, its name goes away and
 // comes back as a new terminal; the board keeps what it was told.
-#include "board_process.h"
+#include "tests/board/fixture.h"
 
 #include <chrono>
 #include <filesystem>
@@ -36,7 +36,7 @@ TEST_F(PlugTest, UnplugAfterTwoLinesAnswersThemThenHangsUpAndReplugsLater)
 
     // Back under the same name, as a new terminal; the board kept its state.
     ASSERT_TRUE(eventually([&] { return link_exists(link_path()); }));
-    EXPECT_NE(fs::read_symlink(link_path()).string(), slave_path_);
+    EXPECT_NE(fs::read_symlink(link_path()).string(), device());
     reopen();
     send("rv");
     EXPECT_EQ(read_bytes(6), ack + " 2P1 ");

@@ -93,14 +93,13 @@ bool Board::start(const std::vector<std::string> &options)
     args.insert(args.end(), {"--image-out", files_.image});
     args.insert(args.end(), options.begin(), options.end());
     // It prints its device path once the link is up.
-    std::string line;
-    pid_ = child::start(args, line);
-    return pid_ > 0 && !line.empty() && std::filesystem::exists(files_.link);
+    pid_ = child::start(args, device_);
+    return pid_ > 0 && !device_.empty() && std::filesystem::exists(files_.link);
 }
 
-int Board::stop()
+int Board::stop(int sig)
 {
-    const int status = child::stop(pid_, SIGTERM);
+    const int status = child::stop(pid_, sig);
     if (status >= 0)
         pid_ = -1;
     return status;

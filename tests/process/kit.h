@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <csignal>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -52,8 +54,9 @@ class Board {
 
     // True once the simulator runs and its link exists.
     bool start(const std::vector<std::string> &options);
-    // SIGTERM, then its exit status (-1: it did not end in time).
-    int stop();
+    // `sig` (SIGTERM unless told), then its exit status (-1: it did not end
+    // in time).
+    int stop(int sig = SIGTERM);
 
     std::string link() const { return files_.link; }
     std::string log() const { return files_.log; }
@@ -61,9 +64,12 @@ class Board {
     std::string image() const { return files_.image; }
     // Its process (to stop and continue it: a board still powering up).
     pid_t pid() const { return pid_; }
+    // The device it printed once its link was up.
+    const std::string &device() const { return device_; }
 
   private:
     Files files_;
     pid_t pid_ = -1;
+    std::string device_;
 };
 } // namespace kit

@@ -1,7 +1,5 @@
-// Starting, talking to and stopping the board simulator for its tests.
-#include "board_process.h"
-
-#include "tests/process/child.h"
+// Talking to the board simulator over its link for its tests.
+#include "tests/board/fixture.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,32 +14,21 @@
 #include <termios.h>
 #include <unistd.h>
 
-void BoardProcess::SetUp()
-{
-    std::string templ = (std::filesystem::temp_directory_path() / "gyrovan-board-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-}
+void BoardProcess::SetUp() { ASSERT_FALSE(dir_.dir().empty()) << "no temp directory"; }
 
 void BoardProcess::TearDown()
 {
     if (fd_ >= 0)
         close(fd_);
-    child::kill_now(pid_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    fd_ = -1;
+    board_.reset();
 }
 
 void BoardProcess::start(const std::vector<std::string> &args)
 {
-    std::vector<std::string> all = {GYROVAN_BIN_DIR "/gyrovan-board", "--link", link_path()};
-    all.insert(all.end(), args.begin(), args.end());
-    // The first line on stdout is the slave device: the link is up.
-    std::string line;
-    pid_ = child::start(all, line);
-    ASSERT_GT(pid_, 0);
-    ASSERT_FALSE(line.empty()) << "the simulator printed no device path";
-    slave_path_ = line;
+    board_ = std::make_unique<kit::Board>(
+        kit::Board::Files{link_path(), path("log"), {}, path("image")});
+    ASSERT_TRUE(board_->start(args)) << "the simulator did not bring its link up";
     open_port();
 }
 
@@ -62,7 +49,7 @@ void BoardProcess::reopen()
     open_port();
 }
 
-void BoardProcess::signal(int sig) { ASSERT_EQ(::kill(pid_, sig), 0); }
+void BoardProcess::signal(int sig) { ASSERT_EQ(::kill(board_->pid(), sig), 0); }
 
 bool BoardProcess::hung_up(int timeout_ms)
 {
@@ -73,13 +60,7 @@ bool BoardProcess::hung_up(int timeout_ms)
     return read(fd_, &byte, 1) <= 0;
 }
 
-int BoardProcess::stop(int sig)
-{
-    const int status = child::stop(pid_, sig);
-    if (status >= 0)
-        pid_ = -1;
-    return status;
-}
+int BoardProcess::stop(int sig) { return board_->stop(sig); }
 
 void BoardProcess::send(const std::string &line)
 {
@@ -109,14 +90,6 @@ std::string BoardProcess::read_bytes(size_t count, int timeout_ms)
         got.append(buf, static_cast<size_t>(n));
     }
     return got;
-}
-
-std::string BoardProcess::read_file(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string BoardProcess::state(const std::string &key) const
