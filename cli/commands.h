@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/cli.h"
+#include "link/link.h"
 
 #include <cstdint>
 #include <span>
@@ -90,6 +91,10 @@ class Port {
 
     // The revision the board last replied, into the result.
     void take_revision();
+    // "reset" and "rv" as the window's re-check sends them, the reply into
+    // the result; false when the link failed on the way (the step's status
+    // says how), else `check` holds what the reply was.
+    bool check_revision_again(RevisionCheck &check);
     // The settings file loaded as the window loads one; false (status 8)
     // when it is refused.
     bool load_settings(const std::string &file);

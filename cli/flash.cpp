@@ -48,13 +48,9 @@ void flash(Port &port, const Step &step)
     }
     }
     // Completed: the board is asked again what it now runs.
-    dispatch::run(reset_and_revision);
-    port.take_revision();
-    if (const int s = port.link_status(); s != done) {
-        port.step.exit = s;
+    RevisionCheck check = RevisionCheck::none;
+    if (!port.check_revision_again(check))
         return;
-    }
-    const RevisionCheck check = last_revision_check();
     if (check == RevisionCheck::none)
         port.fail(no_answer, "no revision reply after the download");
     else if (check != RevisionCheck::expected &&

@@ -136,6 +136,18 @@ void Port::take_revision()
     r.revision.assign(input, n);
 }
 
+bool Port::check_revision_again(RevisionCheck &check)
+{
+    dispatch::run(reset_and_revision);
+    take_revision();
+    if (const int s = link_status(); s != done) {
+        step.exit = s;
+        return false;
+    }
+    check = last_revision_check();
+    return true;
+}
+
 bool Port::load_settings(const std::string &file)
 {
     const std::string full = fs::absolute(file).string();

@@ -10,13 +10,9 @@ void probe(Port &port, const Step &)
 {
     if (!port.open_only())
         return;
-    dispatch::run(reset_and_revision);
-    port.take_revision();
-    if (const int s = port.link_status(); s != done) {
-        port.step.exit = s;
+    RevisionCheck check = RevisionCheck::none;
+    if (!port.check_revision_again(check))
         return;
-    }
-    const RevisionCheck check = last_revision_check();
     if (check == RevisionCheck::none) {
         port.fail(no_answer, no_revision_reason);
         return;

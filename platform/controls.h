@@ -67,11 +67,16 @@ struct BarForm {
 };
 
 // Everything the program addresses: its panels (indexed by Panel), its menu
-// bars (indexed by Bar), and every control and menu item on them, once.
+// bars (indexed by Bar), and every control and menu item on them, once; and
+// the files of fixed names it writes (they go to the user's data folder when
+// the program directory cannot be written), with the one file it only reads
+// that a user may bring in that folder instead (files::set_placement).
 struct Forms {
     std::span<const PanelForm> panels;
     std::span<const BarForm> bars;
     std::span<const Ctrl> controls;
     std::span<const Item> items;
+    std::span<const std::string_view> written_files;
+    std::string_view user_file;
 };
 } // namespace ui

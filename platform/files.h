@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,12 @@ bool make_writable_dir(const std::string &dir);
 // Makes the data folder when it is the user's; false when it cannot be made
 // or written there either.
 inline bool make_data_dir() { return program_dir_writable() || make_writable_dir(user_data_dir()); }
+// The names of the files the program writes, and of the one file it only
+// reads that a user may bring to a data folder of their own (ui::init hands
+// in those of the forms).
+void set_placement(std::span<const std::string_view> written, std::string_view user_file);
 // Where a file of fixed name is: one the program writes in `data_dir`, one it
-// only reads in `program_dir`, except a firmware image the user put in a data
+// only reads in `program_dir`, except the user's own file put in a data
 // folder of their own, which is taken first.
 std::string place_of(std::string_view file_name, const std::string &program_dir,
                      const std::string &data_dir);

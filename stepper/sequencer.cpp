@@ -38,14 +38,13 @@ bool stopped_move_awaited = false;
 std::int32_t stopped_row = 0; // the row of that move
 
 void show_table_controls_stopped();
+void forget_stopped_move();
 
 void stop_awaiting_stopped_move()
 {
     if (!stopped_move_awaited)
         return;
-    stopped_move_awaited = false;
-    serial::unwatch_bell(com_port);
-    ui::set_text(ctl::stopped_move_note, "");
+    forget_stopped_move();
     show_table_controls_stopped();
     ui::set_focus(ctl::run_index);
 }

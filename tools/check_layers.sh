@@ -74,6 +74,24 @@ for lib in "${!level[@]}"; do
     done < <(find "$lib" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 done
 
+# the seam names no feature in its texts either: no string of the platform
+# speaks of the board, its motors or their settings (the program hands its
+# words in: curve names, a chart's option, the files it writes)
+while IFS= read -r hit; do
+    echo "$hit: a word of the program in a platform string (the program hands its words in)"
+    faults=$((faults + 1))
+done < <(grep -rnE --include='*.cpp' --include='*.h' \
+    '"[^"]*\b(KR4|[Mm]otors?|[Ss]tepper|[Ff]irmware|[Ss]peed|[Cc]urrent level|[Ii]ndexing|[Aa]cceleration|[Dd]eceleration|[Ss]ettings file|stepper\.s19|Gyrovan\.ini|commands\.log)\b[^"]*"' \
+    platform | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
+
+# what runs is asked of the run state (what_runs()), never read off the
+# stepper panel's run state text, outside the stepper's own code
+while IFS= read -r hit; do
+    echo "$hit: reads the run state text; ask what_runs() (connection/connection.h)"
+    faults=$((faults + 1))
+done < <(grep -rnE --include='*.cpp' --include='*.h' 'get_text\(ctl::run_state\)' \
+    link shared dc firmware help connection sampling settings shell cli || true)
+
 # the platform's root is the seam: its headers, and nothing a backend alone uses
 for file in platform/*; do
     [[ -f $file && $file != *.h ]] || continue

@@ -414,6 +414,15 @@ inline constexpr std::array<ui::BarForm, static_cast<std::size_t>(Bar::count)> b
     {"stepper_menu", Panel::stepper},
     {"dc_menu", Panel::dc},
 }};
+// The files the program writes under a fixed name; everything else of a
+// fixed name it only reads, the firmware image apart, which a user who cannot
+// write the program directory brings to the data folder.
+inline constexpr std::array<std::string_view, 4> written_files{
+    "Gyrovan.ini",
+    "commands.log",
+    "firmware.log",
+    "Gyrovan.lock",
+};
 // What start-up hands the seam.
-inline constexpr ui::Forms program_forms{panel_forms, bar_forms, ctl::all_controls,
-                                         item::all_items};
+inline constexpr ui::Forms program_forms{panel_forms,     bar_forms,     ctl::all_controls,
+                                         item::all_items, written_files, "stepper.s19"};

@@ -5,6 +5,7 @@
 #include "platform/common/control_state.h"
 #include "platform/common/form_start/form_start.h"
 #include "platform/dispatch.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 
 #include <QFile>
@@ -47,6 +48,7 @@ control_state::ItemRecord &item(const Item &i) { return items[{i.bar, std::strin
 namespace cli_backend {
 bool load_forms(const std::string &uir_path, const ui::Forms &forms)
 {
+    files::set_placement(forms.written_files, forms.user_file);
     if (!QResource::registerResource(QString::fromStdString(uir_path)))
         return false;
     states.clear();
@@ -78,7 +80,11 @@ void on_progress(std::function<void(int)> watcher) { progress_watcher = std::mov
 } // namespace cli_backend
 
 namespace ui {
-bool init(const Forms &) { return true; }
+bool init(const Forms &forms)
+{
+    files::set_placement(forms.written_files, forms.user_file);
+    return true;
+}
 bool load_panel(Panel) { return true; }
 bool load_bar(Bar) { return true; }
 void install_main_callback(ControlCallback) {}

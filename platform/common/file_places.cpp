@@ -3,27 +3,21 @@
 // be written (an install under /usr run by an ordinary user).
 #include "platform/files.h"
 
-#include <array>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-// The files the program writes under a fixed name; everything else of a
-// fixed name it only reads.
-constexpr std::array<std::string_view, 4> written_names{
-    "Gyrovan.ini",
-    "commands.log",
-    "firmware.log",
-    "Gyrovan.lock",
-};
-// Read, but a user who cannot write the program directory brings their own.
-constexpr std::string_view user_image = "stepper.s19";
+// As start-up hands them in (files::set_placement).
+std::vector<std::string> written_names;
+std::string user_image;
 
 bool written(std::string_view name)
 {
-    for (std::string_view w : written_names)
+    for (const std::string &w : written_names)
         if (name == w)
             return true;
     return false;
@@ -39,6 +33,12 @@ bool exists(const std::string &path)
 } // namespace
 
 namespace files {
+void set_placement(std::span<const std::string_view> written, std::string_view user_file)
+{
+    written_names.assign(written.begin(), written.end());
+    user_image = user_file;
+}
+
 bool make_writable_dir(const std::string &dir)
 {
     std::error_code ec;
@@ -52,7 +52,8 @@ std::string place_of(std::string_view file_name, const std::string &program_dir,
     const std::string name(file_name);
     if (written(file_name))
         return data_dir + "/" + name;
-    if (file_name == user_image && data_dir != program_dir && exists(data_dir + "/" + name))
+    if (!user_image.empty() && file_name == user_image && data_dir != program_dir &&
+        exists(data_dir + "/" + name))
         return data_dir + "/" + name;
     return program_dir + "/" + name;
 }

@@ -1,5 +1,6 @@
 // Headless start-up loading, callback bindings, user actions and the event loop.
 #include "platform/dispatch.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/internal.h"
 #include "platform/ui.h"
@@ -202,6 +203,7 @@ namespace ui {
 bool init(const Forms &forms)
 {
     program_forms = forms;
+    files::set_placement(forms.written_files, forms.user_file);
     headless::detail::read_form_starts(forms);
     initialised = !init_fails;
     return initialised;

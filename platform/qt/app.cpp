@@ -121,6 +121,7 @@ void qt_app::set_arguments(int argc, char **argv)
 bool ui::init(const Forms &forms)
 {
     qtb::set_forms(forms);
+    files::set_placement(forms.written_files, forms.user_file);
     if (!QCoreApplication::instance())
         qtb::start_application(app_argc, app_argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -36,8 +36,6 @@ QString kind_name(const QString &pattern)
         return QStringLiteral("settings");
     if (ext == QLatin1String("txt"))
         return QStringLiteral("text");
-    if (ext == QLatin1String("s19"))
-        return QStringLiteral("firmware images");
     return ext.toUpper() + QStringLiteral(" files");
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +22,10 @@ struct FilePlacesTest : ::testing::Test {
 
     void SetUp() override
     {
+        // the names the program hands in at start
+        static constexpr std::string_view written[] = {"Gyrovan.ini", "commands.log",
+                                                       "firmware.log", "Gyrovan.lock"};
+        files::set_placement(written, "stepper.s19");
         std::string pattern = (fs::temp_directory_path() / "gyrovan-places-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;

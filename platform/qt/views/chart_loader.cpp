@@ -46,7 +46,7 @@ void say_once(const std::string &path, const std::string &why)
     QTimer::singleShot(0, qApp, [why] {
         dispatch::run_or_hold([why] {
             popup::message("Warning",
-                           "The speed and current charts cannot be shown. Everything else works "
+                           "The charts cannot be shown. Everything else works "
                            "as before.",
                            why);
         });
