@@ -27,6 +27,8 @@ enum Status {
 };
 // The word of a result's "outcome".
 const char *outcome_word(int status);
+// `text` as a number of at most nine digits from `low` to `high`, no sign.
+bool whole_number(const std::string &text, long low, long high, long &value);
 
 // One command with its arguments: the command of the command line, or one
 // line of a steps file (`line` from 1; 0 for the command line's).

@@ -4,7 +4,6 @@
 
 #include "platform/files.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -30,17 +29,6 @@ constexpr Command table[] = {
     {"steps", "FILE", "run the commands of FILE, one a line, in order", 1, 1, false, nullptr,
      nullptr},
 };
-
-bool whole_number(const std::string &text, long low, long high, long &value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    value = std::strtol(text.c_str(), nullptr, 10);
-    return value >= low && value <= high;
-}
 } // namespace
 
 std::span<const Command> command_table() { return table; }

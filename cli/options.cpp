@@ -15,17 +15,6 @@
 namespace {
 namespace fs = std::filesystem;
 
-bool whole_number(const std::string &text, long low, long high, long &value)
-{
-    if (text.empty() || text.size() > 9)
-        return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    value = std::strtol(text.c_str(), nullptr, 10);
-    return value >= low && value <= high;
-}
-
 // Two names of one device: the same file once links and "./" are resolved.
 bool same_device(const std::string &a, const std::string &b)
 {
@@ -53,6 +42,17 @@ std::string shell_word(const std::string &word)
 } // namespace
 
 namespace cli {
+bool whole_number(const std::string &text, long low, long high, long &value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    value = std::strtol(text.c_str(), nullptr, 10);
+    return value >= low && value <= high;
+}
+
 const char *outcome_word(int status)
 {
     switch (status) {
