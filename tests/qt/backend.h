@@ -56,4 +56,24 @@ inline void hide_all_panels()
     for (int p = 0; p < static_cast<int>(Panel::count); ++p)
         ui::hide_panel(static_cast<Panel>(p));
 }
+
+// The stepper panel's indexing layout, as the mode switch leaves it.
+inline void show_indexing_layout(bool indexing)
+{
+    for (const Ctrl &c : {ctl::run, ctl::stop, ctl::speed_side_button, ctl::accel_graph,
+                          ctl::decel_graph, ctl::direction_selection})
+        ui::set_visible(c, !indexing);
+    for (const Ctrl &c : ctl::speed_mode_only)
+        ui::set_visible(c, !indexing);
+    for (const Ctrl &c :
+         {ctl::run_index, ctl::stop_index, ctl::indexing_side_button, ctl::index_loop})
+        ui::set_visible(c, indexing);
+    for (const Ctrl &c : ctl::indexing_mode_only)
+        ui::set_visible(c, indexing);
+    for (const auto &inputs : {ctl::step_inputs, ctl::wait_inputs})
+        for (const Ctrl &c : inputs)
+            ui::set_visible(c, indexing);
+    ui::set_text(ctl::running_speed_label, indexing ? "MAX\nRUNNING SPEED\n[steps per second] "
+                                                    : "RUNNING SPEED\n[steps per second] ");
+}
 } // namespace backend

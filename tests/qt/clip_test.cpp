@@ -121,23 +121,6 @@ void check(QWidget *w, const std::string &what)
     }
 }
 
-// The stepper panel in each mode, as the mode switch leaves it.
-void show_mode(bool indexing)
-{
-    for (const Ctrl &c : {ctl::run, ctl::stop, ctl::speed_side_button, ctl::accel_graph,
-                          ctl::decel_graph, ctl::direction_selection})
-        ui::set_visible(c, !indexing);
-    for (const Ctrl &c : ctl::speed_mode_only)
-        ui::set_visible(c, !indexing);
-    for (const Ctrl &c :
-         {ctl::run_index, ctl::stop_index, ctl::indexing_side_button, ctl::index_loop})
-        ui::set_visible(c, indexing);
-    for (const Ctrl &c : ctl::indexing_mode_only)
-        ui::set_visible(c, indexing);
-    for (const auto &inputs : {ctl::step_inputs, ctl::wait_inputs})
-        for (const Ctrl &c : inputs)
-            ui::set_visible(c, indexing);
-}
 } // namespace
 
 // The check itself sees a cut caption, button and choice.
@@ -177,11 +160,11 @@ TEST(NoClipping, EveryPanelShowsItsWholeTextOnTheSmallScreens)
             continue;
         }
         for (bool indexing : {false, true}) {
-            show_mode(indexing);
+            backend::show_indexing_layout(indexing);
             check(w,
                   std::string("stepper panel in ") + (indexing ? "indexing" : "speed") + " mode");
         }
-        show_mode(false);
+        backend::show_indexing_layout(false);
     }
 }
 

@@ -55,25 +55,6 @@ void expect_fits(QWidget *w, const std::string &what)
     w->hide();
 }
 
-// The stepper panel's indexing layout, as the mode switch leaves it.
-void show_indexing_layout(bool indexing)
-{
-    for (const Ctrl &c : {ctl::run, ctl::stop, ctl::speed_side_button, ctl::accel_graph,
-                          ctl::decel_graph, ctl::direction_selection})
-        ui::set_visible(c, !indexing);
-    for (const Ctrl &c : ctl::speed_mode_only)
-        ui::set_visible(c, !indexing);
-    for (const Ctrl &c :
-         {ctl::run_index, ctl::stop_index, ctl::indexing_side_button, ctl::index_loop})
-        ui::set_visible(c, indexing);
-    for (const Ctrl &c : ctl::indexing_mode_only)
-        ui::set_visible(c, indexing);
-    for (const auto &inputs : {ctl::step_inputs, ctl::wait_inputs})
-        for (const Ctrl &c : inputs)
-            ui::set_visible(c, indexing);
-    ui::set_text(ctl::running_speed_label, indexing ? "MAX\nRUNNING SPEED\n[steps per second] "
-                                                    : "RUNNING SPEED\n[steps per second] ");
-}
 } // namespace
 
 TEST(PanelFit, EveryPanelFitsTheSmallScreenAtThisScale)
@@ -96,10 +77,10 @@ TEST(PanelFit, EveryPanelFitsTheSmallScreenAtThisScale)
             continue;
         }
         for (bool indexing : {false, true}) {
-            show_indexing_layout(indexing);
+            backend::show_indexing_layout(indexing);
             expect_fits(w, std::string("stepper panel, ") +
                                (indexing ? "indexing" : "speed control") + " mode" + at);
         }
-        show_indexing_layout(false);
+        backend::show_indexing_layout(false);
     }
 }
